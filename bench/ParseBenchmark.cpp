@@ -1,0 +1,39 @@
+// Throughput of ParseLine on realistic music strings (the editor's tune, repeated).
+#include "music/MusicBox.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+
+namespace {
+
+std::string RealisticMusic(std::size_t bytes) {
+    static const std::string kPhrases[] = {
+        "8O4F#G4A8GF#4E8F#E4D2E",
+        "1,",
+        "8O4ABO5C#C#O4BO5C#DDC#DEC#DO4BO5EE",
+        "1,",
+        "4O4D8O3GABO4C4DO3GG O4E8CDEF#4GO3GG\r\n",
+    };
+    std::string text;
+    text.reserve(bytes + 64);
+    for (std::size_t i = 0; text.size() < bytes; ++i) {
+        text += kPhrases[i % std::size(kPhrases)];
+    }
+    text.resize(bytes);
+    return text;
+}
+
+void BM_ParseLine(benchmark::State& state) {
+    const std::string text = RealisticMusic(static_cast<std::size_t>(state.range(0)));
+    korrin::MusicBox box;
+    for (auto _ : state) {
+        box.ParseLine(text);
+        benchmark::DoNotOptimize(box.Pitch().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ParseLine)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,53 @@
+#include "CliSupport.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace korrin::cli {
+
+std::string ReadTextArgument(const std::string& text, bool given) {
+    if (given && text != "-") {
+        return text;
+    }
+    std::string input;
+    char buffer[1 << 16];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        input.append(buffer, count);
+    }
+    if (std::ferror(stdin)) {
+        throw CommandError(kExitFailure, "cannot read standard input");
+    }
+    return input;
+}
+
+double ParseNumberArgument(std::string_view what, const std::string& text) {
+    double value = 0.0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (!text.empty() && text.front() == '+') {
+        ++begin;
+    }
+    const auto result = std::from_chars(begin, end, value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
+        throw CommandError(kExitUsage,
+                           std::string(what) + " must be a decimal number, not '" + text + "'");
+    }
+    return value;
+}
+
+std::string ShortestDecimal(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+void WriteStdout(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+        throw CommandError(kExitFailure, "cannot write to standard output");
+    }
+}
+
+} // namespace korrin::cli

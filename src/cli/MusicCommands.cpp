@@ -1,0 +1,87 @@
+#include "MusicCommands.h"
+
+#include "CliSupport.h"
+#include "music/MusicBox.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <memory>
+
+namespace korrin::cli {
+namespace {
+
+void AppendInt(std::string& out, std::int32_t value) {
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+// One "PITCH VELOCITY DURATION" line per entry after the placeholder.
+std::string FormatEntries(const MusicBox& box) {
+    std::string out;
+    out.reserve(box.EntryCount() * 12);
+    for (std::size_t i = 1; i < box.Pitch().size(); ++i) {
+        AppendInt(out, box.Pitch()[i]);
+        out += ' ';
+        AppendInt(out, box.Velocity()[i]);
+        out += ' ';
+        AppendInt(out, box.Duration()[i]);
+        out += '\n';
+    }
+    return out;
+}
+
+struct ParseOptions {
+    std::string text;
+    bool tokens = false;
+};
+
+void RegisterParse(CLI::App& app) {
+    auto options = std::make_shared<ParseOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "parse", "Parse a music string and print one 'PITCH VELOCITY DURATION' line per note");
+    cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
+    cmd->add_flag("--tokens", options->tokens, "Read the blank-separated token form instead");
+    cmd->callback([cmd, options] {
+        const bool given = cmd->count("TEXT") > 0;
+        const std::string text = ReadTextArgument(options->text, given);
+        MusicBox box;
+        options->tokens ? box.ParseLineX(text) : box.ParseLine(text);
+        WriteStdout(FormatEntries(box));
+    });
+}
+
+void RegisterTempo(CLI::App& app) {
+    auto tempoText = std::make_shared<std::string>();
+    CLI::App* cmd = app.add_subcommand(
+        "tempo", "Print the BPM and the playback speed of a TEMPO value (1-255)");
+    cmd->add_option("TEMPO", *tempoText, "TEMPO value")->required();
+    cmd->callback([tempoText] {
+        const double tempo = ParseNumberArgument("TEMPO", *tempoText);
+        std::string out = std::to_string(MusicBox::CalcTEMPO2BPM(tempo));
+        out += ' ';
+        out += ShortestDecimal(MusicBox::CalcTEMPO2NoteSpeed(tempo));
+        out += '\n';
+        WriteStdout(out);
+    });
+}
+
+void RegisterBpm(CLI::App& app) {
+    auto bpmText = std::make_shared<std::string>();
+    CLI::App* cmd = app.add_subcommand("bpm", "Print the TEMPO value (1-255) nearest a BPM");
+    cmd->add_option("BPM", *bpmText, "Beats per minute")->required();
+    cmd->callback([bpmText] {
+        const double bpm = ParseNumberArgument("BPM", *bpmText);
+        WriteStdout(std::to_string(MusicBox::CalcBPM2TEMPO(bpm)) + "\n");
+    });
+}
+
+} // namespace
+
+void RegisterMusicCommands(CLI::App& app) {
+    RegisterParse(app);
+    RegisterTempo(app);
+    RegisterBpm(app);
+}
+
+} // namespace korrin::cli

@@ -1,0 +1,47 @@
+// korrinmusic-cli: the KorrinMusic engine for scripts, batch conversion and rendering.
+
+#include "CliSupport.h"
+#include "MusicCommands.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int RunCommandLine(int argc, char** argv) {
+    using namespace korrin::cli;
+    CLI::App app{"KorrinMusic command line: parse, convert and play music strings",
+                 "korrinmusic-cli"};
+    app.set_version_flag("--version", std::string("korrinmusic-cli ") + KORRIN_VERSION);
+    app.require_subcommand(1);
+    app.fallthrough(false);
+    RegisterMusicCommands(app);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "korrinmusic-cli: %s (see --help)\n", e.what());
+        return kExitUsage;
+    } catch (const CommandError& e) {
+        std::fprintf(stderr, "korrinmusic-cli: %s\n", e.what());
+        return e.exitCode();
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return RunCommandLine(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korrinmusic-cli: %s\n", e.what());
+        return korrin::cli::kExitFailure;
+    }
+}

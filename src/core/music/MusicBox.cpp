@@ -1,0 +1,327 @@
+#include "music/MusicBox.h"
+
+#include "music/LeadingNumber.h"
+#include "music/Saturate.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace korrin {
+namespace {
+
+constexpr std::int32_t kMinClampedOctave = 1;
+constexpr std::int32_t kMaxClampedOctave = 7;
+constexpr std::int32_t kParseStartOctave = 3;
+constexpr std::int32_t kTokenStartOctave = 5;
+constexpr std::int32_t kTokenWholeLengthMs = 2000;
+
+// Milliseconds of each length digit: digit d is 96/d units of a whole note (digit 0 is 16),
+// and 32 units (digit 3) last 500 ms.
+constexpr std::array<std::int32_t, 10> kDigitUnits = {6, 96, 48, 32, 24, 19, 16, 13, 12, 10};
+
+std::array<std::int32_t, 10> BuildLengthTable() {
+    std::array<std::int32_t, 10> table{};
+    for (std::size_t d = 0; d < table.size(); ++d) {
+        table[d] = SaturateToInt32(static_cast<double>(500 * kDigitUnits[d]) / 32.0);
+    }
+    return table;
+}
+
+std::int32_t Dotted(std::int32_t length) {
+    return SaturateToInt32(length * 1.5);
+}
+
+unsigned char UpperAscii(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+}
+
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Semitone of a note letter within the octave that starts at C; any other character is 0.
+std::int32_t SemitoneFromC(unsigned char letter) {
+    switch (UpperAscii(letter)) {
+    case 'D':
+        return 2;
+    case 'E':
+        return 4;
+    case 'F':
+        return 5;
+    case 'G':
+        return 7;
+    case 'A':
+        return 9;
+    case 'B':
+        return 11;
+    default:
+        return 0;
+    }
+}
+
+// Semitone within an octave that starts at A (A -3 .. G 7); any other character is -4.
+std::int32_t SemitoneFromA(unsigned char letter) {
+    switch (UpperAscii(letter)) {
+    case 'A':
+        return -3;
+    case 'B':
+        return -1;
+    case 'C':
+        return 0;
+    case 'D':
+        return 2;
+    case 'E':
+        return 4;
+    case 'F':
+        return 5;
+    case 'G':
+        return 7;
+    default:
+        return -4;
+    }
+}
+
+std::int32_t AccidentalOfName(std::string_view name) {
+    if (name.find('-') != std::string_view::npos) {
+        return -1;
+    }
+    return name.find('#') != std::string_view::npos ? 1 : 0;
+}
+
+unsigned char FirstByte(std::string_view text) {
+    return text.empty() ? 0 : static_cast<unsigned char>(text.front());
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(static_cast<unsigned char>(a[i])) !=
+            UpperAscii(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "O3" in front; line ends and blanks deleted; "#" -> "+", "$" -> "-", "(rest)" -> "P".
+// One pass: "(rest)" cannot overlap itself or contain a replaced byte, so checking the output's
+// tail after each byte finds exactly the occurrences a left-to-right replace-all would.
+std::string PrepareText(std::string_view text) {
+    static constexpr std::string_view kRest = "(rest)";
+    std::string prepared;
+    prepared.reserve(text.size() + 2);
+    prepared += "O3";
+    for (char c : text) {
+        switch (c) {
+        case '\r':
+        case '\n':
+        case ' ':
+            continue;
+        case '#':
+            prepared += '+';
+            break;
+        case '$':
+            prepared += '-';
+            break;
+        case ')':
+            prepared += c;
+            if (std::string_view(prepared).ends_with(kRest)) {
+                prepared.resize(prepared.size() - kRest.size());
+                prepared += 'P';
+            }
+            break;
+        default:
+            prepared += c;
+        }
+    }
+    return prepared;
+}
+
+} // namespace
+
+MusicBox::MusicBox(NoteOutput* output) : NotePlayer(output) {
+    ClearAll();
+}
+
+void MusicBox::ClearAll() {
+    pitch_.assign(1, 0);
+    velocity_.assign(1, 0);
+    duration_.assign(1, 0);
+}
+
+void MusicBox::AddNote(std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+    pitch_.push_back(pitch);
+    velocity_.push_back(velocity);
+    duration_.push_back(duration);
+}
+
+void MusicBox::AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity,
+                                std::int32_t duration) {
+    const std::int64_t pitch = std::int64_t{12} * curOctave + semitone;
+    AddNote(SaturateToInt32(pitch), velocity, duration);
+}
+
+void MusicBox::AddName(std::string_view name, std::int32_t velocity, std::int32_t duration) {
+    AddPitchAtOctave(SemitoneFromC(FirstByte(name)) + AccidentalOfName(name), velocity, duration);
+}
+
+void MusicBox::AddNameX(std::string_view name, std::int32_t velocity, std::int32_t duration) {
+    AddPitchAtOctave(SemitoneFromA(FirstByte(name)) + AccidentalOfName(name), velocity, duration);
+}
+
+void MusicBox::RaiseOctave() {
+    curOctave = SaturatingAdd(curOctave, 1);
+}
+
+void MusicBox::LowerOctave() {
+    curOctave = SaturatingAdd(curOctave, -1);
+}
+
+void MusicBox::ChangeOctave(std::int64_t count) {
+    curOctave = SaturatingAdd(curOctave, count);
+    curOctave = std::min(curOctave, kMaxClampedOctave);
+    curOctave = std::max(curOctave, kMinClampedOctave);
+}
+
+void MusicBox::SetSpeed(float speed) {
+    if (speed > 0.0f) {
+        speed_ = speed;
+    }
+}
+
+void MusicBox::ParseLine(std::string_view text) {
+    ClearAll();
+    curOctave = kParseStartOctave;
+    ScanPreparedText(PrepareText(text));
+}
+
+void MusicBox::ScanPreparedText(std::string_view text) {
+    static const std::array<std::int32_t, 10> kLengthMs = BuildLengthTable();
+    std::int32_t length = kDefaultLengthMs;
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    auto next = [&]() { return static_cast<unsigned char>(text[i]); };
+    while (i < size) {
+        const unsigned char command = UpperAscii(next());
+        ++i;
+        switch (command) {
+        case '>':
+        case 'H':
+            RaiseOctave();
+            break;
+        case '<':
+        case 'L':
+            LowerOctave();
+            break;
+        case 'O': {
+            std::int32_t octaveDigit = 0;
+            if (i < size) {
+                octaveDigit = IsDigit(next()) ? next() - '0' : 0;
+                ++i;
+            }
+            ChangeOctave(std::int64_t{octaveDigit} + 1 - curOctave);
+            break;
+        }
+        case 'M':
+            ChangeOctave(3);
+            break;
+        case ']':
+            length = Dotted(length);
+            break;
+        case '[':
+            length = SaturateToInt32(length / 1.5);
+            break;
+        case 'P':
+        case ',':
+            AddNote(0, 0, length);
+            break;
+        case 'A':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'E':
+        case 'F':
+        case 'G': {
+            std::int32_t accidental = 0;
+            if (i < size) {
+                const unsigned char mark = next();
+                accidental = (mark == '+' || mark == '#')   ? 1
+                             : (mark == '-' || mark == '$') ? -1
+                                                            : 0;
+                i += accidental != 0 ? 1 : 0;
+            }
+            AddPitchAtOctave(SemitoneFromC(command) + accidental, kNoteVelocity, length);
+            break;
+        }
+        default:
+            if (IsDigit(command)) {
+                length = kLengthMs[command - '0'];
+                if (i < size && next() == '.') {
+                    ++i;
+                    length = Dotted(length);
+                }
+            }
+            break;
+        }
+    }
+}
+
+void MusicBox::ParseLineX(std::string_view text) {
+    ClearAll();
+    curOctave = kTokenStartOctave;
+    std::int32_t velocity = kNoteVelocity;
+    std::int32_t wholeLength = kTokenWholeLengthMs;
+    std::int32_t currentLength = kDefaultLengthMs;
+    if (text.empty()) {
+        return;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t blank = text.find(' ', start);
+        const std::size_t end = blank == std::string_view::npos ? text.size() : blank;
+        ApplyToken(text.substr(start, end - start), velocity, wholeLength, currentLength);
+        if (blank == std::string_view::npos) {
+            break;
+        }
+        start = blank + 1;
+    }
+}
+
+void MusicBox::ApplyToken(std::string_view token, std::int32_t& velocity, std::int32_t& wholeLength,
+                          std::int32_t& currentLength) {
+    if (EqualsIgnoringCase(token, "o+")) {
+        RaiseOctave();
+        return;
+    }
+    if (EqualsIgnoringCase(token, "o-")) {
+        LowerOctave();
+        return;
+    }
+    const double number = token.empty() ? 0.0 : LeadingNumber(token.substr(1));
+    const bool dotted = token.ends_with('.');
+    switch (UpperAscii(FirstByte(token))) {
+    case 'T':
+        wholeLength = SaturateToInt32(60.0 / number * 4000.0);
+        currentLength = SaturateToInt32(wholeLength / 4.0);
+        break;
+    case 'L':
+        currentLength = SaturateToInt32(wholeLength / number);
+        currentLength = dotted ? Dotted(currentLength) : currentLength;
+        break;
+    case 'P': {
+        std::int32_t restLength = SaturateToInt32(wholeLength / number);
+        AddNote(0, 0, dotted ? Dotted(restLength) : restLength);
+        break;
+    }
+    case 'I':
+        velocity = SaturateToInt32(number);
+        break;
+    default:
+        AddName(token, velocity, currentLength);
+    }
+}
+
+} // namespace korrin

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "music/NotePlayer.h"
+#include "music/TempoCurve.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace korrin {
+
+// Turns music strings into three parallel note arrays (pitch, velocity, duration in ms at
+// speed 1.0) and plays them on the note player it is. Entry 0 of every array is a placeholder
+// that is never played; notes and rests occupy entries 1..n in the order of the text.
+class MusicBox : public NotePlayer {
+public:
+    static constexpr std::int32_t kNoteVelocity = 100;
+    static constexpr std::int32_t kDefaultLengthMs = 500;
+
+    explicit MusicBox(NoteOutput* output = nullptr);
+
+    // The music-string notation: running length digits, octave marks, note letters with
+    // accidentals, rests. Accepts any bytes; unknown ones are skipped.
+    void ParseLine(std::string_view text);
+    // The blank-separated token form ("t120 l8 c d e o+ c p4").
+    void ParseLineX(std::string_view text);
+
+    void AddNote(std::int32_t pitch, std::int32_t velocity, std::int32_t duration);
+    void AddName(std::string_view name, std::int32_t velocity, std::int32_t duration);
+    // As AddName, with an octave that runs from A up to G sharp.
+    void AddNameX(std::string_view name, std::int32_t velocity, std::int32_t duration);
+    // Moves the octave by `count`, then clamps it to 1..7.
+    void ChangeOctave(std::int64_t count);
+    void RaiseOctave();
+    void LowerOctave();
+    void ClearAll();
+
+    const std::vector<std::int32_t>& Pitch() const { return pitch_; }
+    const std::vector<std::int32_t>& Velocity() const { return velocity_; }
+    const std::vector<std::int32_t>& Duration() const { return duration_; }
+    // Number of entries after the placeholder.
+    std::size_t EntryCount() const { return pitch_.size() - 1; }
+
+    std::int32_t curOctave = 5;
+
+    float Speed() const { return speed_; }
+    // Ignores 0, negative values and NaN.
+    void SetSpeed(float speed);
+
+    static std::int32_t CalcTEMPO2BPM(double tempo) { return TempoCurve::TempoToBpm(tempo); }
+    static double CalcTEMPO2NoteSpeed(double tempo) { return TempoCurve::TempoToSpeed(tempo); }
+    static double CalcBPM2NoteSpeed(double bpm) { return TempoCurve::BpmToSpeed(bpm); }
+    static std::int32_t CalcBPM2TEMPO(double bpm) { return TempoCurve::BpmToTempo(bpm); }
+
+private:
+    void ScanPreparedText(std::string_view text);
+    void ApplyToken(std::string_view token, std::int32_t& velocity, std::int32_t& wholeLength,
+                    std::int32_t& currentLength);
+    void AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity, std::int32_t duration);
+
+    std::vector<std::int32_t> pitch_;
+    std::vector<std::int32_t> velocity_;
+    std::vector<std::int32_t> duration_;
+    float speed_ = 1.0f;
+};
+
+} // namespace korrin
