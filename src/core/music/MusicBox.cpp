@@ -106,20 +106,32 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Bytes the text preparation changes or removes; everything else is copied in runs.
+constexpr std::array<bool, 256> kSpecialBytes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\r', '\n', ' ', '#', '$', ')'}) {
+        table[c] = true;
+    }
+    return table;
+}();
+
 // "O3" in front; line ends and blanks deleted; "#" -> "+", "$" -> "-", "(rest)" -> "P".
 // One pass: "(rest)" cannot overlap itself or contain a replaced byte, so checking the output's
-// tail after each byte finds exactly the occurrences a left-to-right replace-all would.
+// tail at each ")" finds exactly the occurrences a left-to-right replace-all would.
 std::string PrepareText(std::string_view text) {
     static constexpr std::string_view kRest = "(rest)";
     std::string prepared;
     prepared.reserve(text.size() + 2);
     prepared += "O3";
-    for (char c : text) {
-        switch (c) {
-        case '\r':
-        case '\n':
-        case ' ':
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!kSpecialBytes[static_cast<unsigned char>(c)]) {
             continue;
+        }
+        prepared.append(text.data() + runStart, i - runStart);
+        runStart = i + 1;
+        switch (c) {
         case '#':
             prepared += '+';
             break;
@@ -134,9 +146,10 @@ std::string PrepareText(std::string_view text) {
             }
             break;
         default:
-            prepared += c;
+            break; // line ends and blanks vanish
         }
     }
+    prepared.append(text.data() + runStart, text.size() - runStart);
     return prepared;
 }
 
@@ -150,12 +163,6 @@ void MusicBox::ClearAll() {
     pitch_.assign(1, 0);
     velocity_.assign(1, 0);
     duration_.assign(1, 0);
-}
-
-void MusicBox::AddNote(std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
-    pitch_.push_back(pitch);
-    velocity_.push_back(velocity);
-    duration_.push_back(duration);
 }
 
 void MusicBox::AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity,
@@ -195,7 +202,17 @@ void MusicBox::SetSpeed(float speed) {
 void MusicBox::ParseLine(std::string_view text) {
     ClearAll();
     curOctave = kParseStartOctave;
-    ScanPreparedText(PrepareText(text));
+    const std::string prepared = PrepareText(text);
+    // Real music strings hold about one entry per two bytes; reserving that much avoids most
+    // regrowth without holding memory far beyond the input's size.
+    ReserveEntries(prepared.size() / 2);
+    ScanPreparedText(prepared);
+}
+
+void MusicBox::ReserveEntries(std::size_t count) {
+    pitch_.reserve(count + 1);
+    velocity_.reserve(count + 1);
+    duration_.reserve(count + 1);
 }
 
 void MusicBox::ScanPreparedText(std::string_view text) {

@@ -25,7 +25,11 @@ public:
     // The blank-separated token form ("t120 l8 c d e o+ c p4").
     void ParseLineX(std::string_view text);
 
-    void AddNote(std::int32_t pitch, std::int32_t velocity, std::int32_t duration);
+    void AddNote(std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        pitch_.push_back(pitch);
+        velocity_.push_back(velocity);
+        duration_.push_back(duration);
+    }
     void AddName(std::string_view name, std::int32_t velocity, std::int32_t duration);
     // As AddName, with an octave that runs from A up to G sharp.
     void AddNameX(std::string_view name, std::int32_t velocity, std::int32_t duration);
@@ -53,6 +57,7 @@ public:
     static std::int32_t CalcBPM2TEMPO(double bpm) { return TempoCurve::BpmToTempo(bpm); }
 
 private:
+    void ReserveEntries(std::size_t count);
     void ScanPreparedText(std::string_view text);
     void ApplyToken(std::string_view token, std::int32_t& velocity, std::int32_t& wholeLength,
                     std::int32_t& currentLength);
