@@ -1,6 +1,7 @@
 #include "music/MusicBox.h"
 
 #include "music/LeadingNumber.h"
+#include "music/PreparedMusicText.h"
 #include "music/Saturate.h"
 
 #include <algorithm>
@@ -106,53 +107,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Bytes the text preparation changes or removes; everything else is copied in runs.
-constexpr std::array<bool, 256> kSpecialBytes = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {'\r', '\n', ' ', '#', '$', ')'}) {
-        table[c] = true;
-    }
-    return table;
-}();
-
-// "O3" in front; line ends and blanks deleted; "#" -> "+", "$" -> "-", "(rest)" -> "P".
-// One pass: "(rest)" cannot overlap itself or contain a replaced byte, so checking the output's
-// tail at each ")" finds exactly the occurrences a left-to-right replace-all would.
-std::string PrepareText(std::string_view text) {
-    static constexpr std::string_view kRest = "(rest)";
-    std::string prepared;
-    prepared.reserve(text.size() + 2);
-    prepared += "O3";
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!kSpecialBytes[static_cast<unsigned char>(c)]) {
-            continue;
-        }
-        prepared.append(text.data() + runStart, i - runStart);
-        runStart = i + 1;
-        switch (c) {
-        case '#':
-            prepared += '+';
-            break;
-        case '$':
-            prepared += '-';
-            break;
-        case ')':
-            prepared += c;
-            if (std::string_view(prepared).ends_with(kRest)) {
-                prepared.resize(prepared.size() - kRest.size());
-                prepared += 'P';
-            }
-            break;
-        default:
-            break; // line ends and blanks vanish
-        }
-    }
-    prepared.append(text.data() + runStart, text.size() - runStart);
-    return prepared;
-}
-
 } // namespace
 
 MusicBox::MusicBox(NoteOutput* output) : NotePlayer(output) {
@@ -163,6 +117,11 @@ void MusicBox::ClearAll() {
     pitch_.assign(1, 0);
     velocity_.assign(1, 0);
     duration_.assign(1, 0);
+    sources_.assign(1, SourceRange{});
+}
+
+SourceRange MusicBox::SourceRangeOf(std::size_t entry) const {
+    return entry < sources_.size() ? sources_[entry] : SourceRange{};
 }
 
 void MusicBox::AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity,
@@ -202,26 +161,37 @@ void MusicBox::SetSpeed(float speed) {
 void MusicBox::ParseLine(std::string_view text) {
     ClearAll();
     curOctave = kParseStartOctave;
-    const std::string prepared = PrepareText(text);
+    const PreparedMusicText prepared(text, keepSources_);
     // Real music strings hold about one entry per two bytes; reserving that much avoids most
     // regrowth without holding memory far beyond the input's size.
-    ReserveEntries(prepared.size() / 2);
-    ScanPreparedText(prepared);
+    ReserveEntries(prepared.text().size() / 2);
+    if (keepSources_) {
+        ScanPreparedText(prepared.text(), [&](std::size_t begin, std::size_t end) {
+            sources_.push_back(prepared.OriginalRange(begin, end));
+        });
+    } else {
+        ScanPreparedText(prepared.text(), [](std::size_t, std::size_t) {});
+    }
 }
 
 void MusicBox::ReserveEntries(std::size_t count) {
+    if (keepSources_) {
+        sources_.reserve(count + 1);
+    }
     pitch_.reserve(count + 1);
     velocity_.reserve(count + 1);
     duration_.reserve(count + 1);
 }
 
-void MusicBox::ScanPreparedText(std::string_view text) {
+template <typename OnEntry>
+void MusicBox::ScanPreparedText(std::string_view text, OnEntry onEntry) {
     static const std::array<std::int32_t, 10> kLengthMs = BuildLengthTable();
     std::int32_t length = kDefaultLengthMs;
     const std::size_t size = text.size();
     std::size_t i = 0;
     auto next = [&]() { return static_cast<unsigned char>(text[i]); };
     while (i < size) {
+        const std::size_t commandStart = i;
         const unsigned char command = UpperAscii(next());
         ++i;
         switch (command) {
@@ -254,6 +224,7 @@ void MusicBox::ScanPreparedText(std::string_view text) {
         case 'P':
         case ',':
             AddNote(0, 0, length);
+            onEntry(commandStart, i);
             break;
         case 'A':
         case 'B':
@@ -271,6 +242,7 @@ void MusicBox::ScanPreparedText(std::string_view text) {
                 i += accidental != 0 ? 1 : 0;
             }
             AddPitchAtOctave(SemitoneFromC(command) + accidental, kNoteVelocity, length);
+            onEntry(commandStart, i);
             break;
         }
         default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/NotePlayer.h"
+#include "music/SourceRange.h"
 #include "music/TempoCurve.h"
 
 #include <cstdint>
@@ -45,6 +46,12 @@ public:
     // Number of entries after the placeholder.
     std::size_t EntryCount() const { return pitch_.size() - 1; }
 
+    // When on, ParseLine remembers which bytes of the text made each entry (for showing the
+    // sounding note in the text). Off by default: batch parsing does not pay for it.
+    void setKeepSources(bool keep) { keepSources_ = keep; }
+    // The bytes of the last ParseLine text that made `entry`; empty when not kept.
+    SourceRange SourceRangeOf(std::size_t entry) const;
+
     std::int32_t curOctave = 5;
 
     float Speed() const { return speed_; }
@@ -58,7 +65,7 @@ public:
 
 private:
     void ReserveEntries(std::size_t count);
-    void ScanPreparedText(std::string_view text);
+    template <typename OnEntry> void ScanPreparedText(std::string_view text, OnEntry onEntry);
     void ApplyToken(std::string_view token, std::int32_t& velocity, std::int32_t& wholeLength,
                     std::int32_t& currentLength);
     void AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity, std::int32_t duration);
@@ -66,6 +73,8 @@ private:
     std::vector<std::int32_t> pitch_;
     std::vector<std::int32_t> velocity_;
     std::vector<std::int32_t> duration_;
+    std::vector<SourceRange> sources_;
+    bool keepSources_ = false;
     float speed_ = 1.0f;
 };
 
