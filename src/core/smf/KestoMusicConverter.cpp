@@ -1,0 +1,253 @@
+#include "smf/KestoMusicConverter.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace korrin {
+namespace {
+
+constexpr std::uint8_t kNoteOff = 0x80;
+constexpr std::uint8_t kNoteOn = 0x90;
+constexpr std::uint8_t kProgramChange = 0xC0;
+constexpr std::uint8_t kTempoType = 0x51;
+constexpr std::uint32_t kLastChannel = 15;
+constexpr double kMicrosecondsPerMinute = 60'000'000.0;
+
+// The music string with a hard size limit. Growth goes straight to the limit once half of it
+// is reached, so the text never holds two large buffers at the limit's size at once.
+class CappedText {
+public:
+    explicit CappedText(std::size_t limit) : limit_(limit) {}
+
+    // False (and nothing appended) once the text would pass the limit.
+    bool Append(std::string_view piece) {
+        if (cut_ || piece.size() > limit_ - text_.size()) {
+            cut_ = true;
+            return false;
+        }
+        const std::size_t needed = text_.size() + piece.size();
+        if (needed > text_.capacity()) {
+            const std::size_t doubled = std::max(needed, text_.capacity() * 2);
+            text_.reserve(doubled > limit_ / 2 ? limit_ : doubled);
+        }
+        text_.append(piece);
+        return true;
+    }
+    bool Cut() const { return cut_; }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+    std::size_t limit_;
+    bool cut_ = false;
+};
+
+std::string DecimalText(std::int32_t value) {
+    std::array<char, 16> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return std::string(buffer.data(), end);
+}
+
+// One run over the events of a track: the running octave and length, the note start and end.
+class TrackWalk {
+public:
+    TrackWalk(KestoMusicConverter& converter, std::size_t limit)
+        : converter_(converter), text_(limit) {}
+
+    void Run(const ZanMidiTrackClass& track, std::int32_t channel, KestoMusicResult& result) {
+        const auto ch = static_cast<std::uint32_t>(channel);
+        for (const ZanMidiEventClass& event : track.mEvent) {
+            if (event.Kind() != 0 || ch > kLastChannel) {
+                continue;
+            }
+            if (event.mEvent == kNoteOff + ch) {
+                NoteEnd(event);
+            } else if (event.mEvent == kNoteOn + ch) {
+                NoteOn(event);
+            } else if (event.mEvent == kProgramChange + ch && result.program.empty()) {
+                result.program = DecimalText(event.mNote);
+            }
+            if (text_.Cut()) {
+                break;
+            }
+        }
+        result.cut = text_.Cut();
+        result.music = text_.Take();
+    }
+
+private:
+    void NoteOn(const ZanMidiEventClass& event) {
+        const double position = event.mPosition;
+        if (noteStart_ < 0) {
+            noteStart_ = position;
+            lastNoteEnd_ = position;
+        }
+        if (event.mVerosity == 0) {
+            NoteEnd(event);
+            return;
+        }
+        const double gap = position - lastNoteEnd_;
+        noteStart_ = position;
+        if (gap > converter_.p16dDelta) {
+            text_.Append(converter_.CalcNoteNumber(length_, gap, remainder_, false));
+            while (remainder_ > converter_.p16dDelta && !text_.Cut()) {
+                text_.Append(converter_.CalcNoteNumber(length_, remainder_, remainder_, true));
+                text_.Append(" ");
+            }
+        }
+    }
+
+    void NoteEnd(const ZanMidiEventClass& event) {
+        const double position = event.mPosition;
+        const double duration = position - noteStart_;
+        lastNoteEnd_ = position;
+        if (duration <= converter_.p16dDelta) {
+            return;
+        }
+        std::string name;
+        const std::string note = KestoMusicConverter::GetNoteString(octave_, event.mNote, name);
+        text_.Append(converter_.CalcNoteNumber(length_, duration, remainder_, true));
+        text_.Append(note);
+        while (remainder_ > converter_.p16dDelta && !text_.Cut()) {
+            text_.Append(converter_.CalcNoteNumber(length_, remainder_, remainder_, true));
+            text_.Append(name);
+        }
+    }
+
+    KestoMusicConverter& converter_;
+    CappedText text_;
+    std::int32_t octave_ = -1;
+    std::string length_;
+    double noteStart_ = -1.0;
+    double lastNoteEnd_ = 0.0;
+    double remainder_ = 0.0;
+};
+
+} // namespace
+
+KestoMusicConverter::KestoMusicConverter(std::int32_t division, double noteLen) {
+    const double d = division;
+    p1Delta = (d * 4) / noteLen;
+    p2dDelta = (d + d * 2) / noteLen;
+    p2Delta = (d * 2) / noteLen;
+    p4dDelta = (d / 2 + d) / noteLen;
+    p4Delta = d / noteLen;
+    p8dDelta = (d / 4 + d / 2) / noteLen;
+    p8Delta = (d / 2) / noteLen;
+    p16dDelta = (d / 8 + d / 4) / noteLen;
+    p16Delta = (d / 4) / noteLen;
+}
+
+KestoMusicResult KestoMusicConverter::Convert(const ZanMidiClass& file, std::size_t trackIndex,
+                                              std::int32_t channel, double noteLen,
+                                              std::size_t musicLimitBytes) {
+    KestoMusicResult result;
+    if (trackIndex >= file.mTrack.size()) {
+        result.outcome = KestoMusicResult::Outcome::NoSuchTrack;
+        return result;
+    }
+    const ZanMidiTrackClass& track = file.mTrack[trackIndex];
+    if (track.mHasMidi == 0) {
+        result.outcome = KestoMusicResult::Outcome::NoChannelEvents;
+        return result;
+    }
+    // With zero-tick thresholds a remainder never shrinks and the text would grow forever.
+    if (file.mDeltatime <= 0 || !std::isfinite(noteLen) || noteLen <= 0) {
+        result.outcome = KestoMusicResult::Outcome::UnusableTiming;
+        return result;
+    }
+    KestoMusicConverter converter(file.mDeltatime, noteLen);
+    TrackWalk(converter, musicLimitBytes).Run(track, channel, result);
+    result.bpm = FileBpm(file) * noteLen;
+    result.includeZero = converter.mIncludeZero;
+    return result;
+}
+
+double KestoMusicConverter::FileBpm(const ZanMidiClass& file) {
+    double bpm = kDefaultBpm;
+    if (file.mTrack.empty()) {
+        return bpm;
+    }
+    for (const ZanMidiEventClass& event : file.mTrack.front().mEvent) {
+        const std::string_view data = event.mData();
+        if (event.Kind() != 2 || event.mMeta() != kTempoType || data.size() < 3) {
+            continue;
+        }
+        const auto byte = [&data](std::size_t i) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
+        };
+        const std::uint32_t microsecondsPerQuarter = (byte(0) << 16) | (byte(1) << 8) | byte(2);
+        if (microsecondsPerQuarter > 0) {
+            bpm = kMicrosecondsPerMinute / microsecondsPerQuarter;
+        }
+    }
+    return bpm;
+}
+
+std::string KestoMusicConverter::CalcNoteNumber(std::string& runningLength, double duration,
+                                                double& remainder, bool noSpace) {
+    const double c = duration + 1;
+    if (c < p16Delta) {
+        return {};
+    }
+    remainder = 0;
+    std::string_view chosen;
+    if (c < p16dDelta) {
+        chosen = "0";
+        mIncludeZero = true;
+    } else if (c < p8Delta) {
+        chosen = "0.";
+        mIncludeZero = true;
+    } else if (c < p8dDelta) {
+        chosen = "8";
+    } else if (c < p4Delta) {
+        chosen = "8.";
+    } else if (c < p4dDelta) {
+        chosen = "4";
+    } else if (c < p2Delta) {
+        chosen = "4.";
+    } else if (c < p2dDelta) {
+        chosen = "2";
+    } else if (c < p1Delta) {
+        chosen = "2.";
+    } else {
+        chosen = "1";
+        remainder = duration - p1Delta;
+        if (remainder + 1 < p16dDelta) {
+            remainder = 0;
+        }
+    }
+    if (chosen == runningLength) {
+        return noSpace ? std::string() : std::string(" ");
+    }
+    runningLength = chosen;
+    std::string text(chosen);
+    if (!noSpace) {
+        text += ' ';
+    }
+    return text;
+}
+
+std::string KestoMusicConverter::GetNoteString(std::int32_t& octave, std::int32_t note,
+                                               std::string& name) {
+    static constexpr std::array<std::string_view, 12> kNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                                "F#", "G",  "G#", "A",  "A#", "B"};
+    const std::int32_t noteOctave = note / 12 - 2;
+    const std::string_view noteName = kNames[static_cast<std::size_t>((note % 12 + 12) % 12)];
+    std::array<char, 24> buffer{};
+    char* end = buffer.data();
+    if (noteOctave != octave) {
+        *end++ = 'O';
+        end = std::to_chars(end, buffer.data() + buffer.size(), noteOctave).ptr;
+        octave = noteOctave;
+    }
+    end = std::copy(noteName.begin(), noteName.end(), end);
+    name = noteName;
+    const std::string text(buffer.data(), end);
+    return text;
+}
+
+} // namespace korrin

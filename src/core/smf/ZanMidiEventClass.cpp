@@ -1,0 +1,80 @@
+#include "smf/ZanMidiEventClass.h"
+
+#include "smf/SmfByteStream.h"
+
+namespace korrin {
+namespace {
+
+constexpr std::uint8_t kStatusBit = 0x80;
+constexpr std::uint8_t kFirstSystemStatus = 0xF0;
+
+// Program change (0xC0-0xCF) and channel pressure (0xD0-0xDF) carry one data byte.
+bool HasSecondDataByte(std::uint8_t status) {
+    return status < 0xC0 || status >= 0xE0;
+}
+
+} // namespace
+
+std::uint32_t ZanMidiEventClass::ReadVarLen(SmfByteStream& stream) {
+    std::uint8_t byte = stream.ReadUInt8();
+    std::uint32_t value = byte & 0x7Fu;
+    while ((byte & kStatusBit) != 0) {
+        byte = stream.ReadUInt8();
+        value = (value << 7) | (byte & 0x7Fu);
+    }
+    return value;
+}
+
+ZanMidiEventClass::ZanMidiEventClass(SmfByteStream& stream, const ZanMidiEventClass& previous) {
+    mDeltatime = ReadVarLen(stream);
+    const std::uint8_t first = stream.ReadUInt8();
+    const bool runningStatus = first < kStatusBit;
+    mEvent = runningStatus ? previous.mEvent : first;
+    if (mEvent >= kFirstSystemStatus) {
+        if (mEvent == kMetaStatus) {
+            SetMeta(stream.ReadUInt8());
+        }
+        ReadData(stream);
+    } else if (mEvent >= kStatusBit) {
+        ReadChannelData(stream, first, runningStatus);
+    }
+    // A status below 0x80 (a track that starts with a data byte) reads nothing more.
+    mPosition = previous.mPosition + mDeltatime;
+    mId = previous.mId + 1;
+}
+
+void ZanMidiEventClass::ReadData(SmfByteStream& stream) {
+    mDataSize = ReadVarLen(stream);
+    // Lengths of 2^31 and more count as not above zero. Only what the file still holds is
+    // taken, whatever the declared length.
+    if (static_cast<std::int32_t>(mDataSize) > 0) {
+        const auto bytes = stream.ReadBytes(mDataSize);
+        data_ = bytes.data();
+        dataLength_ = static_cast<std::uint32_t>(bytes.size());
+    }
+}
+
+void ZanMidiEventClass::ReadChannelData(SmfByteStream& stream, std::uint8_t firstByte,
+                                        bool haveFirstByte) {
+    mNote = haveFirstByte ? firstByte : stream.ReadUInt8();
+    if (HasSecondDataByte(mEvent)) {
+        mVerosity = stream.ReadUInt8();
+    }
+}
+
+std::int32_t ZanMidiEventClass::Kind() const {
+    if (mEvent == kMetaStatus) {
+        return 2;
+    }
+    return mEvent >= kFirstSystemStatus ? 1 : 0;
+}
+
+bool ZanMidiEventClass::endoftrack() const {
+    if (mEvent != kMetaStatus || mMeta() != kEndOfTrackType) {
+        return false;
+    }
+    const std::string_view data = mData();
+    return data.empty() || data.front() == '\0';
+}
+
+} // namespace korrin
