@@ -1,0 +1,110 @@
+#include "app/App.h"
+
+#include "app/MenuBar1.h"
+#include "app/MessageBoxes.h"
+#include "app/Module1.h"
+#include "app/Pictures.h"
+#include "app/SoundSetup.h"
+#include "app/Window2.h"
+#include "editor/MusicWindow.h"
+
+#include <QAction>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QTranslator>
+
+namespace korrin {
+namespace {
+
+void InstallQtTranslations(QCoreApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    }
+}
+
+} // namespace
+
+App::App(int& argc, char** argv)
+    : QApplication(argc, argv), sound_(std::make_unique<SoundSetup>()) {
+    setApplicationName(QStringLiteral("KorrinMusic"));
+    setApplicationVersion(QStringLiteral(KORRIN_VERSION));
+    setDesktopFileName(QStringLiteral("korrinmusic"));
+    // One look on every desktop: the design's pixel positions assume compact controls.
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    InstallQtTranslations(*this);
+    InitModule1();
+    // The SoundFont loads while the welcome window shows, never on the way to its first paint.
+    sound_->StartLoading();
+    menuBar_ = new MenuBar1();
+    connect(menuBar_->AppleAboutKorrinMusic(), &QAction::triggered, this,
+            &App::AppleAboutKorrinMusic_Action);
+    connect(menuBar_.data(), &MenuBar1::EnableMenuItems, this, &App::EnableMenuItems);
+    connect(sound_.get(), &SoundSetup::Loaded, this, &App::ShowSoundProblem);
+}
+
+App::~App() {
+    // The editor joins its playback thread before the sound engine goes away.
+    delete MusicWindow::Existing();
+    delete Window2::Existing();
+    delete menuBar_.data();
+    sound_.reset();
+}
+
+App* App::Instance() {
+    return qobject_cast<App*>(QCoreApplication::instance());
+}
+
+void App::Event_Open() {
+    setWindowIcon(QIcon(QPixmap::fromImage(Pictures::icn_KorrinMusic2_64())));
+    Window2::Instance()->Welcome();
+    MusicWindow* editor = MusicWindow::Instance(sound_->output());
+    editor->ApplyPB->setVisible(false);
+    if (!menuBar_.isNull() && editor->menuWidget() != menuBar_) {
+        editor->setMenuBar(menuBar_);
+    }
+    editor->show();
+    // Told over the open editor, after it has painted, never holding it back.
+    QTimer::singleShot(0, this, &App::ShowSoundProblem);
+    ScheduleScreenshot(editor);
+}
+
+// For tests/screenshot.sh: KORRIN_SCREENSHOT=FILE.png saves the editor as it looks a moment
+// after it opened, then quits.
+void App::ScheduleScreenshot(QWidget* editor) {
+    const QString path = qEnvironmentVariable("KORRIN_SCREENSHOT");
+    if (path.isEmpty()) {
+        return;
+    }
+    QTimer::singleShot(1000, editor, [editor, path] {
+        const bool saved = editor->grab().save(path, "PNG");
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+}
+
+void App::EnableMenuItems() {
+    if (QAction* about = menuBar_->AppleAboutKorrinMusic()) {
+        about->setEnabled(true);
+    }
+}
+
+bool App::AppleAboutKorrinMusic_Action() {
+    Window2::Instance()->ShowAbout();
+    return true;
+}
+
+void App::ShowSoundProblem() {
+    MusicWindow* editor = MusicWindow::Existing();
+    if (soundProblemShown_ || !sound_->IsLoaded() || sound_->Problem().isEmpty() ||
+        editor == nullptr || !editor->isVisible()) {
+        return;
+    }
+    soundProblemShown_ = true;
+    MessageBoxes::Current().Warn(editor, tr("KorrinMusic"), sound_->Problem());
+}
+
+} // namespace korrin

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/FileTypes1.h"
+#include "app/MenuBar1.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+
+namespace korrin {
+
+class SoundSetup;
+
+// The application: builds the globals, the MIDI file type and the menu bar, and at the start
+// of the event loop shows the welcome window and then the editor.
+class App : public QApplication {
+    Q_OBJECT
+public:
+    App(int& argc, char** argv);
+    ~App() override;
+
+    static App* Instance();
+
+    const FileTypes1& FileTypes() const { return fileTypes_; }
+    MenuBar1* MenuBar() const { return menuBar_.data(); }
+    SoundSetup& Sound() const { return *sound_; }
+
+    // The first event of the loop: welcome window, then the editor.
+    void Event_Open();
+    void EnableMenuItems();
+    // Returns true: the menu command is handled here.
+    bool AppleAboutKorrinMusic_Action();
+
+private:
+    void ShowSoundProblem();
+    void ScheduleScreenshot(QWidget* editor);
+
+    FileTypes1 fileTypes_;
+    QPointer<MenuBar1> menuBar_;
+    std::unique_ptr<SoundSetup> sound_;
+    bool soundProblemShown_ = false;
+};
+
+} // namespace korrin

@@ -1,0 +1,17 @@
+#include "app/FileTypes1.h"
+
+namespace korrin {
+
+QString FileType::DialogFilter() const {
+    QStringList patterns;
+    for (const QString& extension : extensions) {
+        patterns << QStringLiteral("*") + extension;
+    }
+    return QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+}
+
+const FileType* FileTypes1::ByName(const QString& name) const {
+    return pMid.name.compare(name, Qt::CaseInsensitive) == 0 ? &pMid : nullptr;
+}
+
+} // namespace korrin

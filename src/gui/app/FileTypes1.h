@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace korrin {
+
+// A file type as the open-file dialogs filter by it.
+struct FileType {
+    QString name;
+    QStringList extensions;
+    QString macType;
+    QString macCreator;
+
+    // "mid (*.mid)", the form QFileDialog expects.
+    QString DialogFilter() const;
+};
+
+// The set of file types the program opens: Standard MIDI Files only.
+class FileTypes1 {
+public:
+    const FileType pMid{
+        QStringLiteral("mid"), {QStringLiteral(".mid")}, QStringLiteral("midi"), QString()};
+
+    // The member with this name (compared without regard to case), or nullptr.
+    const FileType* ByName(const QString& name) const;
+};
+
+} // namespace korrin

@@ -1,0 +1,91 @@
+#include "app/MenuBar1.h"
+
+#include "app/EditCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+namespace korrin {
+
+MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent), editCommands_(new EditCommands(this)) {
+    setObjectName(QStringLiteral("MenuBar1"));
+    BuildFileMenu();
+    BuildEditMenu();
+}
+
+QAction* MenuBar1::AddItem(QMenu* menu, const char* name, const QString& caption,
+                           const QKeySequence& shortcut) {
+    auto* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QAction* MenuBar1::AddSeparator(QMenu* menu, const char* name) {
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(QString::fromLatin1(name));
+    return separator;
+}
+
+void MenuBar1::BuildFileMenu() {
+    auto* file = addMenu(tr("ファイル"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    file->menuAction()->setObjectName(QStringLiteral("FileMenu"));
+    QAction* quit = AddItem(file, "FileQuit", tr("&Quit"), QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(file, &QMenu::aboutToShow, this, &MenuBar1::EnableMenuItems);
+}
+
+void MenuBar1::BuildEditMenu() {
+    auto* edit = addMenu(tr("編集"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
+    edit->menuAction()->setObjectName(QStringLiteral("EditMenu"));
+    using Command = EditCommands::Command;
+    const auto bind = [this](QAction* action, Command command) {
+        connect(action, &QAction::triggered, editCommands_,
+                [this, command] { editCommands_->Run(command); });
+    };
+    bind(AddItem(edit, "EditUndo", tr("取り消し"), QKeySequence::Undo), Command::Undo);
+    AddSeparator(edit, "UntitledMenu1");
+    bind(AddItem(edit, "EditCut", tr("カット"), QKeySequence::Cut), Command::Cut);
+    bind(AddItem(edit, "EditCopy", tr("コピー"), QKeySequence::Copy), Command::Copy);
+    bind(AddItem(edit, "EditPaste", tr("ペースト"), QKeySequence::Paste), Command::Paste);
+    bind(AddItem(edit, "EditClear", tr("消去"), QKeySequence()), Command::Clear);
+    AddSeparator(edit, "UntitledMenu0");
+    bind(AddItem(edit, "EditSelectAll", tr("すべてを選択"), QKeySequence::SelectAll),
+         Command::SelectAll);
+    AddSeparator(edit, "UntitledSeparator");
+    QAction* about =
+        AddItem(edit, "AppleAboutKorrinMusic", tr("KorrinMusicについて..."), QKeySequence());
+    // On macOS this role moves the item into the application menu.
+    about->setMenuRole(QAction::AboutRole);
+    connect(edit, &QMenu::aboutToShow, this, &MenuBar1::EnableMenuItems);
+}
+
+QMenu* MenuBar1::FileMenu() const {
+    return findChild<QMenu*>(QStringLiteral("FileMenu"));
+}
+
+QMenu* MenuBar1::EditMenu() const {
+    return findChild<QMenu*>(QStringLiteral("EditMenu"));
+}
+
+QAction* MenuBar1::AppleAboutKorrinMusic() const {
+    return Item(QStringLiteral("AppleAboutKorrinMusic"));
+}
+
+QAction* MenuBar1::Item(const QString& name) const {
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == name) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace korrin

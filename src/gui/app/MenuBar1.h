@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMenuBar>
+
+class QAction;
+class QMenu;
+
+namespace korrin {
+
+class EditCommands;
+
+// The application's menu bar: File (Quit) and Edit (the standard text commands and the About
+// item). Every item carries its design name as object name, so it can be looked up by name.
+class MenuBar1 : public QMenuBar {
+    Q_OBJECT
+public:
+    explicit MenuBar1(QWidget* parent = nullptr);
+
+    QMenu* FileMenu() const;
+    QMenu* EditMenu() const;
+    QAction* AppleAboutKorrinMusic() const;
+    // The item called `name` ("EditCut", "FileQuit", ...), or nullptr.
+    QAction* Item(const QString& name) const;
+
+signals:
+    // Raised whenever the menus are about to be shown, before any item is chosen.
+    void EnableMenuItems();
+
+private:
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
+                     const QKeySequence& shortcut);
+    QAction* AddSeparator(QMenu* menu, const char* name);
+    void BuildFileMenu();
+    void BuildEditMenu();
+
+    EditCommands* editCommands_;
+};
+
+} // namespace korrin

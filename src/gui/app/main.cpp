@@ -1,0 +1,9 @@
+#include "app/App.h"
+
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    korrin::App app(argc, argv);
+    QTimer::singleShot(0, &app, &korrin::App::Event_Open);
+    return app.exec();
+}

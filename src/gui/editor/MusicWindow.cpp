@@ -1,0 +1,558 @@
+#include "editor/MusicWindow.h"
+
+#include "app/FileTypes1.h"
+#include "app/MenuBar1.h"
+#include "app/Module1.h"
+#include "app/PictureCanvas.h"
+#include "app/Pictures.h"
+#include "editor/BevelButton.h"
+#include "editor/InstrumentList.h"
+#include "editor/MusicStringField.h"
+#include "editor/NoteText.h"
+#include "editor/PianoKeyboard.h"
+#include "editor/ShapeWidget.h"
+#include "editor/UpDownArrows.h"
+#include "music/LeadingNumber.h"
+#include "music/Saturate.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <charconv>
+
+namespace korrin {
+namespace {
+
+QPointer<MusicWindow> gInstance;
+
+const QColor kWhiteText(255, 255, 255);
+const QColor kBlackText(0, 0, 0);
+constexpr int kDesignInstrument = 2;
+constexpr int kTempoMin = 1;
+constexpr int kTempoMax = 255;
+const QString kImportSeparator = QStringLiteral("@@@@@");
+
+// The UI face: IPA P Gothic draws Japanese and Latin alike and is narrow enough for the
+// design's label widths; the desktop's font stands in where it is missing.
+QFont SystemFont(int pixels, bool bold = false, bool underline = false) {
+    QFont font;
+    font.setFamilies({QStringLiteral("IPAPGothic"), font.family()});
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+// A fixed-width face that has Japanese glyphs; the desktop's fixed font when it is missing.
+QFont MusicStringFont() {
+    QFont font(QStringLiteral("IPAGothic"));
+    if (QFontInfo(font).family() != QStringLiteral("IPAGothic")) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    }
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(14);
+    return font;
+}
+
+QFont ListFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Geneva"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("IPAPGothic")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    return font;
+}
+
+void SetTextColor(QWidget* widget, const QColor& colour) {
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    widget->setPalette(pal);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry, const QFont& font,
+                  const QColor& colour, Qt::Alignment alignment = Qt::AlignLeft) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    SetTextColor(label, colour);
+    return label;
+}
+
+QLineEdit* MakeLineEdit(QWidget* parent, const QString& text, QRect geometry) {
+    auto* field = new QLineEdit(text, parent);
+    field->setGeometry(geometry);
+    field->setFont(SystemFont(12));
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, QColor(255, 255, 255));
+    pal.setColor(QPalette::Text, kBlackText);
+    field->setPalette(pal);
+    field->setTextMargins(0, 0, 0, 0);
+    return field;
+}
+
+QString SpeedText(double speed) {
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), speed,
+                                      std::chars_format::fixed);
+    return QString::fromLatin1(buffer.data(), static_cast<qsizetype>(result.ptr - buffer.data()));
+}
+
+double LeadingNumberOf(const QString& text) {
+    return LeadingNumber(text.toStdString());
+}
+
+} // namespace
+
+MusicWindow* MusicWindow::Instance(NoteOutput* output) {
+    if (gInstance.isNull()) {
+        gInstance = new MusicWindow(output);
+        gInstance->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return gInstance.data();
+}
+
+MusicWindow* MusicWindow::Existing() {
+    return gInstance.data();
+}
+
+std::function<QString(QWidget*, const QString&, std::int32_t)>& MusicWindow::ImportRunner() {
+    static std::function<QString(QWidget*, const QString&, std::int32_t)> runner;
+    return runner;
+}
+
+QString MusicWindow::DefaultMusicString() {
+    return QStringLiteral("8O4F#G4A8GF#4E8F#E4D2E") + gEOM + QStringLiteral("1,") + gEOM +
+           QStringLiteral("8O4ABO5C#C#O4BO5C#DDC#DEC#DO4BO5EE") + gEOM + QStringLiteral("1,") +
+           gEOM + QStringLiteral("4O4D8O3GABO4C4DO3GG O4E8CDEF#4GO3GG") + gEOM;
+}
+
+MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
+    : QMainWindow(parent), kestoNotePlayer(output), content_(new PictureCanvas(this)) {
+    setWindowTitle(tr("Musicコマンドエディタ"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    content_->setObjectName(QStringLiteral("MusicWindowContent"));
+    content_->setFixedSize(kContentWidth, kContentHeight);
+    content_->setFillColor(QColor(101, 102, 102));
+    setCentralWidget(content_);
+    // Not resizable: the window always wraps the fixed content (and the menu bar, if any).
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    CreateControls();
+    ConnectHandlers();
+    OpenControls();
+    Event_Open();
+}
+
+MusicWindow::~MusicWindow() {
+    StopAndWaitForPlayback();
+}
+
+QWidget* MusicWindow::content() const {
+    return content_;
+}
+
+void MusicWindow::CreateControls() {
+    content_->setBackdrop(Pictures::KeyboardBackC2());
+    Rectangle2 = new ShapeWidget(ShapeWidget::Kind::Rectangle, QColor(224, 224, 224),
+                                 QColor(224, 224, 224), 0, content_);
+    Rectangle2->setGeometry(0, 211, 700, 12);
+    kestoNotePlayer.SetInstrument(kDesignInstrument);
+    CreateTopControls();
+    CreateKeyboardControls();
+    CreateNoteButtons();
+    CreateTempoControls();
+    Canvas1 = new PictureCanvas(content_);
+    Canvas1->setGeometry(0, 0, 11, 335);
+    Canvas1->setBackdrop(Pictures::KeyboadSide());
+    Canvas2 = new PictureCanvas(content_);
+    Canvas2->setGeometry(688, 0, 12, 335);
+    Canvas2->setBackdrop(Pictures::KeyboadSide());
+}
+
+void MusicWindow::CreateTopControls() {
+    StaticText1 = MakeLabel(content_, tr("速度:"), QRect(-7, -52, 51, 16), SystemFont(12),
+                            kBlackText, Qt::AlignRight);
+    NoteSpeed = MakeLineEdit(content_, QStringLiteral("1.0"), QRect(47, -57, 45, 22));
+    PushButton1 = new QPushButton(tr("再生"), content_);
+    PushButton1->setGeometry(613, 181, 70, 20);
+    PushButton1->setToolTip(tr("再生"));
+    PushButton1->setFont(SystemFont(12));
+    StaticText2 = MakeLabel(content_, tr("Music文字列:"), QRect(18, 8, 89, 22),
+                            SystemFont(14, true, true), kWhiteText);
+    EditField2 = new MusicStringField(content_);
+    EditField2->setGeometry(15, 35, 515, 92);
+    EditField2->setFont(MusicStringFont());
+    QPalette pal = EditField2->palette();
+    pal.setColor(QPalette::Base, QColor(204, 204, 204));
+    pal.setColor(QPalette::Text, kBlackText);
+    EditField2->setPalette(pal);
+    ListBox1 = new InstrumentList(content_);
+    ListBox1->setGeometry(538, 27, 143, 140);
+    ListBox1->setFont(ListFont());
+    StaticText4 = MakeLabel(content_, tr("楽器:"), QRect(543, 9, 102, 20),
+                            SystemFont(12, true, true), kWhiteText);
+}
+
+void MusicWindow::CreateKeyboardControls() {
+    KeyCan = new PianoKeyboard(content_);
+    KeyCan->setGeometry(11, 224, 677, 80);
+    KeyCan->setPicture(Pictures::PianoKeyPic());
+    StaticText3 = MakeLabel(content_, QStringLiteral("Label:"), QRect(15, 310, 173, 23),
+                            SystemFont(12), QColor(230, 230, 230));
+    Oval1 = new ShapeWidget(ShapeWidget::Kind::Oval, QColor(255, 0, 0), kBlackText, 1, content_);
+    Oval1->setGeometry(311, 312, 10, 10);
+}
+
+void MusicWindow::AddLenBB(int index, const QString& caption, QRect geometry, const QFont& font,
+                           const QString& help) {
+    auto* button = new BevelButton(index, caption, content_);
+    button->setObjectName(QStringLiteral("LenBB_%1").arg(index));
+    button->setGeometry(geometry);
+    button->setFont(font);
+    button->setToolTip(help);
+    LenBB[static_cast<std::size_t>(index)] = button;
+}
+
+void MusicWindow::CreateNoteButtons() {
+    for (int i = 0; i < static_cast<int>(OctBB.size()); ++i) {
+        auto* button = new BevelButton(i, QString::number(i), content_);
+        button->setObjectName(QStringLiteral("OctBB_%1").arg(i));
+        button->setGeometry(28 + 22 * i, 182, 20, 20);
+        button->setFont(SystemFont(9, true));
+        OctBB[static_cast<std::size_t>(i)] = button;
+    }
+    const std::array<QString, 10> digitHelp = {
+        QString(), tr("全音符"), tr("２分音符"), QString(),      tr("４分音符"),
+        QString(), QString(),    QString(),      tr("８分音符"), QString()};
+    for (int i = 1; i <= 9; ++i) {
+        AddLenBB(i, QString::number(i), QRect(210 + 22 * (i - 1), 182, 20, 20), SystemFont(9),
+                 digitHelp[static_cast<std::size_t>(i)]);
+    }
+    AddLenBB(0, QStringLiteral("."), QRect(448, 182, 20, 20), SystemFont(12), QString());
+    Separator1 = new QFrame(content_);
+    Separator1->setFrameShape(QFrame::VLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+    Separator1->setGeometry(186, 163, 8, 41);
+    StaticText5 = MakeLabel(content_, tr("オクターブ:"), QRect(20, 166, 125, 16),
+                            SystemFont(10, true, true), kWhiteText);
+    StaticText6 = MakeLabel(content_, tr("音符:"), QRect(202, 166, 84, 16),
+                            SystemFont(10, true, true), kWhiteText);
+    AddLenBB(10, tr("休符"), QRect(480, 182, 30, 20), SystemFont(9, true), tr("Pまたは,"));
+    CheckBox1 = new QCheckBox(tr("音のみ"), content_);
+    CheckBox1->setGeometry(590, 310, 97, 20);
+    CheckBox1->setToolTip(tr("鍵盤をクリックしても、Music Stringのフィールドに適応しない..."));
+    CheckBox1->setFont(SystemFont(12));
+    SetTextColor(CheckBox1, kWhiteText); // it sits on the dark key slip
+    ApplyPB = new QPushButton(tr("適応"), content_);
+    ApplyPB->setGeometry(532, 181, 69, 20);
+    ApplyPB->setToolTip(tr("ソースコードに追加する..."));
+    ApplyPB->setFont(SystemFont(12));
+}
+
+void MusicWindow::CreateTempoControls() {
+    TempoSD = new QSlider(Qt::Horizontal, content_);
+    TempoSD->setGeometry(257, 138, 120, 20);
+    TempoSD->setRange(kTempoMin, kTempoMax);
+    TempoSD->setValue(100);
+    TempoSD->setSingleStep(1);
+    TempoSD->setPageStep(20);
+    TempoSD->setTracking(true);
+    StaticText7 = MakeLabel(content_, tr("TEMPO: "), QRect(192, 139, 57, 20), SystemFont(12, true),
+                            kWhiteText, Qt::AlignRight);
+    UpDownArrows1 = new UpDownArrows(content_);
+    UpDownArrows1->setGeometry(438, 135, 13, 23);
+    TempoEF = MakeLineEdit(content_, QStringLiteral("130"), QRect(384, 136, 50, 22));
+    AddLenBB(11, QStringLiteral("0"), QRect(408, 182, 20, 20), SystemFont(9), tr("16分音符"));
+    BpmST =
+        MakeLabel(content_, tr("(BPM=144)"), QRect(459, 139, 88, 20), SystemFont(12), kWhiteText);
+    SMFPB = new QPushButton(tr("インポートSMF"), content_);
+    SMFPB->setGeometry(117, 6, 122, 20);
+    SMFPB->setFont(SystemFont(11));
+    NoteLenPM = new QComboBox(content_);
+    NoteLenPM->setGeometry(133, -56, 175, 20);
+    NoteLenPM->setFont(SystemFont(12));
+}
+
+void MusicWindow::ConnectHandlers() {
+    EditField2->onMouseDown = [this](QMouseEvent& event) { return EditField2_MouseDown(event); };
+    for (BevelButton* button : OctBB) {
+        connect(button, &BevelButton::Action, this, &MusicWindow::OctBB_Action);
+    }
+    for (BevelButton* button : LenBB) {
+        connect(button, &BevelButton::Action, this, &MusicWindow::LenBB_Action);
+    }
+    connect(KeyCan, &PianoKeyboard::Opened, this, &MusicWindow::KeyCan_Open);
+    connect(KeyCan, &PianoKeyboard::WhatsNote, this, &MusicWindow::KeyCan_WhatsNote);
+    connect(TempoSD, &QSlider::valueChanged, this, &MusicWindow::TempoSD_ValueChanged);
+    connect(UpDownArrows1, &UpDownArrows::Up, this, &MusicWindow::UpDownArrows1_Up);
+    connect(UpDownArrows1, &UpDownArrows::Down, this, &MusicWindow::UpDownArrows1_Down);
+    // textChanged, not textEdited: a text set by code must run the handler just like typing.
+    connect(TempoEF, &QLineEdit::textChanged, this, &MusicWindow::TempoEF_TextChange);
+    connect(PushButton1, &QPushButton::clicked, this, &MusicWindow::PushButton1_Action);
+    connect(ListBox1, &InstrumentList::InstrumentChanged, this,
+            &MusicWindow::ListBox1_InstrumentChanged);
+    connect(ApplyPB, &QPushButton::clicked, this, &MusicWindow::ApplyPB_Action);
+    connect(SMFPB, &QPushButton::clicked, this, &MusicWindow::SMFPB_Action);
+    ConnectPlayback();
+}
+
+// The controls' own opening, in creation order, once every control exists.
+void MusicWindow::OpenControls() {
+    ListBox1->Open();
+    KeyCan->Open();
+    StaticText3_Open();
+    TempoEF_Open();
+    NoteLenPM_Open();
+    connect(NoteLenPM, &QComboBox::currentIndexChanged, this, &MusicWindow::NoteLenPM_Change);
+}
+
+void MusicWindow::Event_Open() {
+    EditField2->setPlainText(DefaultMusicString());
+    ListBox1->setCurrentRow(0);
+}
+
+void MusicWindow::closeEvent(QCloseEvent* event) {
+    Event_Close();
+    QMainWindow::closeEvent(event);
+}
+
+void MusicWindow::Event_Close() {
+    if (PushButton1->text().compare(tr("停止"), Qt::CaseInsensitive) == 0) {
+        kestoNotePlayer.Stop();
+    }
+}
+
+// ---- Note entry (the octave and length buttons, the field's contextual menu)
+
+bool MusicWindow::EditField2_MouseDown(QMouseEvent& event) {
+    if (event.button() == Qt::RightButton) {
+        if (auto* bar = qobject_cast<MenuBar1*>(menuWidget())) {
+            bar->EditMenu()->popup(event.globalPosition().toPoint());
+        }
+    }
+    return false;
+}
+
+void MusicWindow::InsertAtCaret(const QString& text) {
+    EditField2->insertAt(EditField2->caretOffset(), text);
+}
+
+void MusicWindow::OctBB_Action(int index) {
+    InsertAtCaret(QStringLiteral("O") + QString::number(index));
+}
+
+void MusicWindow::LenBB_Action(int index) {
+    // Element 0 is the dot, 10 the rest and 11 the digit 0; 1-9 are their own digits.
+    switch (index) {
+    case 0:
+        InsertAtCaret(QStringLiteral("."));
+        break;
+    case 10:
+        InsertAtCaret(QStringLiteral(","));
+        break;
+    case 11:
+        InsertAtCaret(QStringLiteral("0"));
+        break;
+    default:
+        InsertAtCaret(QString::number(index));
+        break;
+    }
+}
+
+// ---- Piano keyboard
+
+void MusicWindow::KeyCan_Open() {
+    KeyCan->target = &kestoNotePlayer;
+}
+
+void MusicWindow::StaticText3_Open() {
+    StaticText3->clear();
+}
+
+void MusicWindow::KeyCan_WhatsNote(int note, double heldMs) {
+    const NoteText::KeyName key = NoteText::NameOf(note);
+    StaticText3->setText(NoteText::KeyLabel(key, heldMs));
+    if (CheckBox1->isChecked()) {
+        return;
+    }
+    const NoteText::Insertion insertion =
+        NoteText::ForKey(EditField2->toPlainText(), EditField2->caretOffset(), key);
+    EditField2->insertAt(insertion.offset, insertion.text);
+}
+
+// ---- Tempo controls. The slider is the one source of truth; the loops between slider and
+// field end because the slider stays silent when set to the value it has, and the field is
+// rewritten only when it shows something else.
+
+void MusicWindow::TempoSD_ValueChanged() {
+    const int value = TempoSD->value();
+    NoteSpeed->setText(SpeedText(MusicBox::CalcTEMPO2NoteSpeed(value)));
+    const QString canonical = QString::number(value);
+    if (TempoEF->text() != canonical) {
+        TempoEF->setText(canonical);
+    }
+    BpmST->setText(tr("(BPM=%1)").arg(MusicBox::CalcTEMPO2BPM(value)));
+}
+
+void MusicWindow::UpDownArrows1_Up() {
+    if (TempoSD->value() < kTempoMax) {
+        TempoSD->setValue(TempoSD->value() + 1);
+    }
+}
+
+void MusicWindow::UpDownArrows1_Down() {
+    if (TempoSD->value() > kTempoMin) {
+        TempoSD->setValue(TempoSD->value() - 1);
+    }
+}
+
+void MusicWindow::TempoEF_Open() {
+    TempoEF_TextChange();
+}
+
+void MusicWindow::TempoEF_TextChange() {
+    // Numbers past the 32-bit range saturate, and the slider pins them to 1 or 255.
+    TempoSD->setValue(SaturateToInt32(LeadingNumberOf(TempoEF->text())));
+}
+
+void MusicWindow::NoteLenPM_Open() {
+    NoteLenPM->addItem(tr("8 = 8分音符（デフォルト）"));
+    NoteLenPM->addItem(tr("8 = 16分音符"));
+    NoteLenPM->addItem(tr("8 = 32分音符"));
+    mNoteLen = 1;
+    NoteLenPM->setCurrentIndex(0);
+}
+
+void MusicWindow::NoteLenPM_Change() {
+    switch (NoteLenPM->currentIndex()) {
+    case 0:
+        mNoteLen = 1;
+        break;
+    case 1:
+        mNoteLen = 2;
+        break;
+    case 2:
+        mNoteLen = 4;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Play and instrument
+
+void MusicWindow::PushButton1_Action() {
+    if (PushButton1->text().compare(tr("再生"), Qt::CaseInsensitive) == 0) {
+        kestoNotePlayer.ParseLine(EditField2->toPlainText().toStdString());
+        kestoNotePlayer.SetSpeed(static_cast<float>(LeadingNumberOf(NoteSpeed->text())));
+        kestoNotePlayer.Play();
+        PushButton1->setText(tr("停止"));
+        return;
+    }
+    // A stopped playback raises no DonePlaying, so the caption is set here.
+    PushButton1->setText(tr("再生"));
+    kestoNotePlayer.Stop();
+}
+
+void MusicWindow::ConnectPlayback() {
+    // Raised on the playback thread. The window is the context of the queued call, so a
+    // notification still in the queue when the window goes away is dropped with it.
+    kestoNotePlayer.setDonePlayingHandler([this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // A Play clicked before this arrived has started a new playback; it is not done.
+                if (!kestoNotePlayer.isPlaying()) {
+                    kestoNotePlayer_DonePlaying();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MusicWindow::StopAndWaitForPlayback() {
+    // Stop returns only once the playback thread has ended, so nothing below outlives it.
+    if (kestoNotePlayer.isPlaying()) {
+        kestoNotePlayer.Stop();
+    }
+    kestoNotePlayer.setDonePlayingHandler(nullptr);
+}
+
+void MusicWindow::kestoNotePlayer_DonePlaying() {
+    PushButton1->setText(tr("再生"));
+}
+
+void MusicWindow::ListBox1_InstrumentChanged(int instrument) {
+    // 0 (a cleared selection) is out of range and leaves the instrument as it is.
+    kestoNotePlayer.SetInstrument(instrument);
+}
+
+// ---- Apply and Import
+
+void MusicWindow::ApplyPB_Action() {
+    QWidget* codeWindow = gCodeWinRef.empty() ? nullptr : gCodeWinRef.front().data();
+    if (codeWindow == nullptr) {
+        return;
+    }
+    auto* dataField = codeWindow->findChild<QPlainTextEdit*>(QStringLiteral("DataEF"));
+    if (dataField == nullptr) {
+        return;
+    }
+    QString music = EditField2->toPlainText();
+    music.replace(QStringLiteral("\r\n"), gEOM).replace(QLatin1Char('\r'), gEOM);
+    music.replace(QLatin1Char('\n'), gEOM);
+    if (!gEOM.isEmpty()) {
+        music.remove(gEOM);
+    }
+    music.remove(QLatin1Char(' '));
+    const QString statement = QStringLiteral("TEMPO ") + QString::number(TempoSD->value()) + gEOM +
+                              QStringLiteral("MUSIC \"") + music + QLatin1Char('"');
+    QTextCursor cursor = dataField->textCursor();
+    const int at = cursor.selectionStart();
+    cursor.setPosition(at);
+    cursor.insertText(statement);
+    cursor.setPosition(at + static_cast<int>(statement.size()));
+    dataField->setTextCursor(cursor);
+}
+
+void MusicWindow::SMFPB_Action() {
+    auto& runner = ImportRunner();
+    if (!runner) {
+        return;
+    }
+    static const FileTypes1 fileTypes;
+    TakeImportResult(runner(this, fileTypes.pMid.DialogFilter(), mNoteLen));
+}
+
+void MusicWindow::TakeImportResult(const QString& result) {
+    if (result == kImportSeparator + kImportSeparator || !result.contains(kImportSeparator)) {
+        return;
+    }
+    const QStringList fields = result.split(kImportSeparator);
+    const auto field = [&fields](int number) {
+        return number <= fields.size() ? fields.at(number - 1) : QString();
+    };
+    EditField2->setPlainText(field(1));
+    TempoSD->setValue(MusicBox::CalcBPM2TEMPO(LeadingNumberOf(field(2))));
+    if (!field(3).isEmpty()) {
+        const std::int32_t row = SaturateToInt32(LeadingNumberOf(field(3)));
+        if (row >= 0 && row < InstrumentList::kRows) {
+            ListBox1->setCurrentRow(row);
+        }
+    }
+}
+
+} // namespace korrin

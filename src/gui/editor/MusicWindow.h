@@ -1,0 +1,134 @@
+#pragma once
+
+#include "music/MusicBox.h"
+
+#include <QFont>
+#include <QMainWindow>
+#include <QRect>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMouseEvent;
+class QPushButton;
+class QSlider;
+
+namespace korrin {
+
+class BevelButton;
+class InstrumentList;
+class MusicStringField;
+class NoteOutput;
+class PianoKeyboard;
+class PictureCanvas;
+class ShapeWidget;
+class UpDownArrows;
+
+// The music editor: the music-string field, the note-entry buttons, the piano keyboard, the
+// tempo controls, the instrument list and Play/Stop. Controls are public members named as in
+// the design so handlers and tests reach them by name.
+class MusicWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kContentWidth = 700;
+    static constexpr int kContentHeight = 335;
+
+    // The open editor, or a new one sounding on `output`; closing the window ends the instance.
+    static MusicWindow* Instance(NoteOutput* output = nullptr);
+    // The open editor, or nullptr.
+    static MusicWindow* Existing();
+
+    explicit MusicWindow(NoteOutput* output = nullptr, QWidget* parent = nullptr);
+    ~MusicWindow() override;
+
+    static QString DefaultMusicString();
+
+    // The area of the design's 700 x 335 window; every control is placed inside it.
+    QWidget* content() const;
+
+    std::int32_t mNoteLen = 1;
+
+    ShapeWidget* Rectangle2;
+    MusicBox kestoNotePlayer;
+    QLabel* StaticText1;
+    QLineEdit* NoteSpeed;
+    QPushButton* PushButton1;
+    QLabel* StaticText2;
+    MusicStringField* EditField2;
+    InstrumentList* ListBox1;
+    QLabel* StaticText4;
+    PianoKeyboard* KeyCan;
+    QLabel* StaticText3;
+    ShapeWidget* Oval1;
+    std::array<BevelButton*, 7> OctBB{};
+    std::array<BevelButton*, 12> LenBB{};
+    QFrame* Separator1;
+    QLabel* StaticText5;
+    QLabel* StaticText6;
+    QCheckBox* CheckBox1;
+    QPushButton* ApplyPB;
+    QSlider* TempoSD;
+    QLabel* StaticText7;
+    UpDownArrows* UpDownArrows1;
+    QLineEdit* TempoEF;
+    QLabel* BpmST;
+    QPushButton* SMFPB;
+    QComboBox* NoteLenPM;
+    PictureCanvas* Canvas1;
+    PictureCanvas* Canvas2;
+
+    // Handlers, named after the control and the event.
+    bool EditField2_MouseDown(QMouseEvent& event);
+    void OctBB_Action(int index);
+    void LenBB_Action(int index);
+    void KeyCan_Open();
+    void KeyCan_WhatsNote(int note, double heldMs);
+    void StaticText3_Open();
+    void TempoSD_ValueChanged();
+    void UpDownArrows1_Up();
+    void UpDownArrows1_Down();
+    void TempoEF_Open();
+    void TempoEF_TextChange();
+    void NoteLenPM_Open();
+    void NoteLenPM_Change();
+    void PushButton1_Action();
+    void kestoNotePlayer_DonePlaying();
+    void ListBox1_InstrumentChanged(int instrument);
+    void ApplyPB_Action();
+    void SMFPB_Action();
+    void Event_Open();
+    void Event_Close();
+
+    // Runs the Import SMF dialog for the editor: given the MIDI file type's dialog filter and
+    // mNoteLen, returns the import result text. Unset until the import dialog is built in.
+    static std::function<QString(QWidget* parent, const QString& filter, std::int32_t noteLen)>&
+    ImportRunner();
+    // Takes an import result text ("music@@@@@bpm@@@@@program") into the editor.
+    void TakeImportResult(const QString& result);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateTopControls();
+    void CreateKeyboardControls();
+    void CreateNoteButtons();
+    void CreateTempoControls();
+    void AddLenBB(int index, const QString& caption, QRect geometry, const QFont& font,
+                  const QString& help);
+    void ConnectHandlers();
+    void OpenControls();
+    void InsertAtCaret(const QString& text);
+    void ConnectPlayback();
+    void StopAndWaitForPlayback();
+
+    PictureCanvas* content_;
+};
+
+} // namespace korrin
