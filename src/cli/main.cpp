@@ -2,6 +2,7 @@
 
 #include "CliSupport.h"
 #include "MusicCommands.h"
+#include "SmfCommands.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -17,6 +18,7 @@ int RunCommandLine(int argc, char** argv) {
     app.require_subcommand(1);
     app.fallthrough(false);
     RegisterMusicCommands(app);
+    RegisterSmfCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

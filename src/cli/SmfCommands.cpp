@@ -1,0 +1,186 @@
+#include "SmfCommands.h"
+
+#include "CliSupport.h"
+#include "smf/ImportDialogRules.h"
+#include "smf/KestoMusicConverter.h"
+#include "smf/ReadWholeFile.h"
+#include "smf/ZanMidiClass.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace korrin::cli {
+namespace {
+
+// Output is handed to stdout in pieces of this size, so a file with many tracks never needs
+// its whole listing in memory.
+constexpr std::size_t kFlushBytes = 1 << 16;
+
+ZanMidiClass LoadSmf(const std::string& path) {
+    WholeFile file = ReadWholeFile(path);
+    if (!file.error.empty()) {
+        throw CommandError(kExitFailure, file.error);
+    }
+    ZanMidiClass midi(std::move(file.bytes));
+    if (midi.mTrack.empty()) {
+        throw CommandError(kExitFailure, path + ": not a Standard MIDI File");
+    }
+    return midi;
+}
+
+void FlushIfLarge(std::string& out) {
+    if (out.size() >= kFlushBytes) {
+        WriteStdout(out);
+        out.clear();
+    }
+}
+
+// Tabs and line breaks inside a name would break the one-row-per-track layout.
+std::string OneLine(std::string label) {
+    for (char& c : label) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = ' ';
+        }
+    }
+    return label;
+}
+
+void WriteInfoText(const ZanMidiClass& midi) {
+    std::string out = "format " + std::to_string(midi.mFormat) + "\nnumTracks " +
+                      std::to_string(midi.mNumTracks) + "\ndivision " +
+                      std::to_string(midi.mDeltatime) + "\nevents\tchannel\tsystem\tmeta\tlabel\n";
+    for (std::size_t i = 0; i < midi.mTrack.size(); ++i) {
+        const ZanMidiTrackClass& track = midi.mTrack[i];
+        out += std::to_string(track.mEvent.size()) + '\t' + std::to_string(track.mHasMidi) + '\t' +
+               std::to_string(track.mHasSys) + '\t' + std::to_string(track.mHasMeta) + '\t' +
+               OneLine(TrackLabel(track, i)) + '\n';
+        FlushIfLarge(out);
+    }
+    WriteStdout(out);
+}
+
+void WriteInfoJson(const ZanMidiClass& midi) {
+    std::string out = "{\"format\":" + std::to_string(midi.mFormat) +
+                      ",\"numTracks\":" + std::to_string(midi.mNumTracks) +
+                      ",\"division\":" + std::to_string(midi.mDeltatime) + ",\"tracks\":[";
+    for (std::size_t i = 0; i < midi.mTrack.size(); ++i) {
+        const ZanMidiTrackClass& track = midi.mTrack[i];
+        const nlohmann::json label = TrackLabel(track, i);
+        out += i == 0 ? "{\"label\":" : ",{\"label\":";
+        out += label.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out += ",\"events\":" + std::to_string(track.mEvent.size()) +
+               ",\"channelEvents\":" + std::to_string(track.mHasMidi) +
+               ",\"systemEvents\":" + std::to_string(track.mHasSys) +
+               ",\"metaEvents\":" + std::to_string(track.mHasMeta) + "}";
+        FlushIfLarge(out);
+    }
+    out += "]}\n";
+    WriteStdout(out);
+}
+
+struct InfoOptions {
+    std::string file;
+    bool json = false;
+};
+
+void RegisterInfo(CLI::App& app) {
+    auto options = std::make_shared<InfoOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "info", "Show a MIDI file's header and, per track, its label and event counts");
+    cmd->add_option("FILE", options->file, "Standard MIDI File")->required();
+    cmd->add_flag("--json", options->json, "Print one JSON object instead of text");
+    cmd->callback([options] {
+        const ZanMidiClass midi = LoadSmf(options->file);
+        options->json ? WriteInfoJson(midi) : WriteInfoText(midi);
+    });
+}
+
+struct ImportOptions {
+    std::string file;
+    long long track = -1;
+    long long channel = 0;
+    long long map = 1;
+};
+
+void CheckImportChoices(const ImportOptions& options) {
+    if (options.channel < 0 || options.channel > 15) {
+        throw CommandError(kExitUsage,
+                           "channel must be 0-15, not " + std::to_string(options.channel));
+    }
+    if (options.map != 1 && options.map != 2 && options.map != 4) {
+        throw CommandError(kExitUsage,
+                           "mapping must be 1, 2 or 4, not " + std::to_string(options.map));
+    }
+}
+
+std::size_t ChooseTrack(const ImportOptions& options, bool given, std::size_t trackCount) {
+    if (!given) {
+        return DefaultTrackIndex(trackCount);
+    }
+    if (options.track < 0 || static_cast<unsigned long long>(options.track) >= trackCount) {
+        throw CommandError(kExitFailure, "track " + std::to_string(options.track) +
+                                             " does not exist: the file has tracks 0-" +
+                                             std::to_string(trackCount - 1));
+    }
+    return static_cast<std::size_t>(options.track);
+}
+
+void ReportOutcome(const KestoMusicResult& result, std::size_t track) {
+    using Outcome = KestoMusicResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::Converted:
+        return;
+    case Outcome::NoChannelEvents:
+        throw CommandError(kExitFailure, "track " + std::to_string(track) +
+                                             " holds no channel events, so no notes to import");
+    case Outcome::UnusableTiming:
+        throw CommandError(kExitFailure, "unusable timing: the file's division is 0 ticks per "
+                                         "quarter note, so note lengths cannot be measured");
+    case Outcome::NoSuchTrack:
+        throw CommandError(kExitFailure, "track " + std::to_string(track) + " does not exist");
+    }
+}
+
+void RegisterImport(CLI::App& app) {
+    auto options = std::make_shared<ImportOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "import", "Convert one track and channel of a MIDI file and print the import result "
+                  "text: music string, BPM and program joined by \"@@@@@\"");
+    cmd->add_option("FILE", options->file, "Standard MIDI File")->required();
+    cmd->add_option("--track", options->track,
+                    "Track index (default: 1 when the file has several tracks, else 0)");
+    cmd->add_option("--channel", options->channel, "MIDI channel 0-15")->default_val(0);
+    cmd->add_option("--map", options->map,
+                    "Note-length mapping: 1 (8 = eighth), 2 (8 = sixteenth), 4 (8 = 32nd)")
+        ->default_val(1);
+    cmd->callback([cmd, options] {
+        CheckImportChoices(*options);
+        const ZanMidiClass midi = LoadSmf(options->file);
+        const std::size_t track =
+            ChooseTrack(*options, cmd->count("--track") > 0, midi.mTrack.size());
+        const KestoMusicResult result =
+            KestoMusicConverter::Convert(midi, track, static_cast<std::int32_t>(options->channel),
+                                         static_cast<double>(options->map));
+        ReportOutcome(result, track);
+        // Written in pieces: the music string can be 16 MiB and needs no second copy.
+        WriteStdout(result.music);
+        WriteStdout(ImportResultText("", FormatBpm(result.bpm), result.program) + "\n");
+        if (result.cut) {
+            std::fprintf(stderr,
+                         "korrinmusic-cli: warning: the music string was cut at %zu "
+                         "MiB; the track asks for far more notes than a melody holds\n",
+                         KestoMusicConverter::kMusicLimitBytes >> 20);
+        }
+    });
+}
+
+} // namespace
+
+void RegisterSmfCommands(CLI::App& app) {
+    RegisterInfo(app);
+    RegisterImport(app);
+}
+
+} // namespace korrin::cli
