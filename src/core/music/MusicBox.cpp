@@ -3,6 +3,7 @@
 #include "music/LeadingNumber.h"
 #include "music/PreparedMusicText.h"
 #include "music/Saturate.h"
+#include "music/TimerThread.h"
 
 #include <algorithm>
 #include <array>
@@ -150,12 +151,6 @@ void MusicBox::ChangeOctave(std::int64_t count) {
     curOctave = SaturatingAdd(curOctave, count);
     curOctave = std::min(curOctave, kMaxClampedOctave);
     curOctave = std::max(curOctave, kMinClampedOctave);
-}
-
-void MusicBox::SetSpeed(float speed) {
-    if (speed > 0.0f) {
-        speed_ = speed;
-    }
 }
 
 void MusicBox::ParseLine(std::string_view text) {
@@ -310,6 +305,88 @@ void MusicBox::ApplyToken(std::string_view token, std::int32_t& velocity, std::i
         break;
     default:
         AddName(token, velocity, currentLength);
+    }
+}
+
+// Playback. The arrays are copied at Play, so the editor may parse while a playback runs
+// without the playback thread ever seeing half-built arrays.
+
+MusicBox::~MusicBox() {
+    Stop();
+    tim_.reset();
+}
+
+float MusicBox::Speed() const {
+    std::lock_guard lock(mutex_);
+    return speed_;
+}
+
+void MusicBox::SetSpeed(float speed) {
+    if (!(speed > 0.0f)) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        speed_ = speed;
+        if (isPlaying_) {
+            tim_->speedChanged = true;
+        }
+    }
+    wakeUp_.notify_all();
+}
+
+void MusicBox::Play() {
+    std::unique_ptr<TimerThread> previous;
+    {
+        std::lock_guard lock(mutex_);
+        if (isPlaying_) {
+            return;
+        }
+        previous = std::move(tim_);
+    }
+    // The previous thread has ended or is raising DonePlaying; let it finish first.
+    previous.reset();
+    std::lock_guard lock(mutex_);
+    isPlaying_ = true;
+    tim_ = std::make_unique<TimerThread>(*this, NoteArrays{pitch_, velocity_, duration_});
+    tim_->Start();
+}
+
+void MusicBox::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!isPlaying_) {
+            return;
+        }
+        tim_->StopNext = true;
+    }
+    wakeUp_.notify_all();
+    tim_->Join();
+}
+
+bool MusicBox::isPlaying() const {
+    std::lock_guard lock(mutex_);
+    return isPlaying_;
+}
+
+std::int32_t MusicBox::LastPitch() const {
+    std::lock_guard lock(mutex_);
+    return tim_ ? tim_->lpitch : 0;
+}
+
+void MusicBox::setDonePlayingHandler(std::function<void()> handler) {
+    std::lock_guard lock(mutex_);
+    donePlaying_ = std::move(handler);
+}
+
+void MusicBox::CallDonePlaying() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = donePlaying_;
+    }
+    if (handler) {
+        handler();
     }
 }
 

@@ -4,11 +4,17 @@
 #include "music/SourceRange.h"
 #include "music/TempoCurve.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 namespace korrin {
+
+class TimerThread;
 
 // Turns music strings into three parallel note arrays (pitch, velocity, duration in ms at
 // speed 1.0) and plays them on the note player it is. Entry 0 of every array is a placeholder
@@ -19,6 +25,8 @@ public:
     static constexpr std::int32_t kDefaultLengthMs = 500;
 
     explicit MusicBox(NoteOutput* output = nullptr);
+    // Stops a running playback and waits for its thread; no note is left sounding.
+    ~MusicBox() override;
 
     // The music-string notation: running length digits, octave marks, note letters with
     // accidentals, rests. Accepts any bytes; unknown ones are skipped.
@@ -54,9 +62,30 @@ public:
 
     std::int32_t curOctave = 5;
 
-    float Speed() const { return speed_; }
-    // Ignores 0, negative values and NaN.
+    float Speed() const;
+    // Ignores 0, negative values and NaN. During a playback the sounding entry and all that
+    // follow take the new speed at once.
     void SetSpeed(float speed);
+
+    // Plays a copy of the note arrays on a new thread; returns at once. Ignored while playing.
+    // With an output that has a StepScheduler the notes are timed by it, otherwise the
+    // playback thread sends each note when it is due.
+    void Play();
+    // Ends the playback before returning: queued notes are dropped, the sounding note is
+    // ended and the thread has finished, so a Play right after always starts. No DonePlaying.
+    void Stop();
+    // True from Play until the playback has ended, by Stop or by reaching its end.
+    bool isPlaying() const;
+    // DonePlaying: called once at the natural end of a playback, after the last note has been
+    // heard and isPlaying() has become false, from the playback thread. The handler must not
+    // block; it hands the news to where it is wanted (the editor posts it to the GUI thread,
+    // which should ignore it if isPlaying() is true again by then).
+    void setDonePlayingHandler(std::function<void()> handler);
+    void CallDonePlaying();
+    // The thread of the current or last playback; null before the first Play.
+    const TimerThread* tim() const { return tim_.get(); }
+    // Pitch of the entry started last by the current or last playback (0 before any).
+    std::int32_t LastPitch() const;
 
     static std::int32_t CalcTEMPO2BPM(double tempo) { return TempoCurve::TempoToBpm(tempo); }
     static double CalcTEMPO2NoteSpeed(double tempo) { return TempoCurve::TempoToSpeed(tempo); }
@@ -75,7 +104,15 @@ private:
     std::vector<std::int32_t> duration_;
     std::vector<SourceRange> sources_;
     bool keepSources_ = false;
+
+    // Playback state, shared with the playback thread.
+    friend class TimerThread;
+    mutable std::mutex mutex_;
+    std::condition_variable wakeUp_;
     float speed_ = 1.0f;
+    bool isPlaying_ = false;
+    std::function<void()> donePlaying_;
+    std::unique_ptr<TimerThread> tim_;
 };
 
 } // namespace korrin

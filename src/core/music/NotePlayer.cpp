@@ -15,14 +15,14 @@ bool IsMidiValue(std::int32_t value) {
 
 NotePlayer::NotePlayer(NoteOutput* output) : output_(output) {}
 
-void NotePlayer::PlayNote(std::int32_t note, std::int32_t velocity) {
-    if (output_ == nullptr || !IsMidiValue(note) || !IsMidiValue(velocity)) {
+void NotePlayer::Send(NoteOutput* output, std::int32_t note, std::int32_t velocity) {
+    if (output == nullptr || !IsMidiValue(note) || !IsMidiValue(velocity)) {
         return;
     }
     if (velocity == 0) {
-        output_->noteOff(note);
+        output->noteOff(note);
     } else {
-        output_->noteOn(note, velocity);
+        output->noteOn(note, velocity);
     }
 }
 

@@ -19,7 +19,10 @@ public:
     NotePlayer& operator=(const NotePlayer&) = delete;
 
     // Velocity above 0 starts `note`; velocity 0 ends it.
-    void PlayNote(std::int32_t note, std::int32_t velocity);
+    void PlayNote(std::int32_t note, std::int32_t velocity) { Send(output_, note, velocity); }
+    // PlayNote's checks for any output, so that notes performed later by a scheduler pass
+    // through the same gate.
+    static void Send(NoteOutput* output, std::int32_t note, std::int32_t velocity);
 
     // General MIDI program, 1-based (1 = Acoustic Grand Piano .. 128 = Gunshot).
     int Instrument() const { return instrument_; }

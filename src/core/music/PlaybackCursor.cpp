@@ -1,0 +1,42 @@
+#include "music/PlaybackCursor.h"
+
+#include <algorithm>
+
+namespace korrin {
+
+double PlaybackCursor::NextStepMs(const NoteArrays& notes, float speed) const {
+    const std::size_t previous = entry_ - 1;
+    const double duration =
+        previous < notes.duration.size() ? static_cast<double>(notes.duration[previous]) : 0.0;
+    return previousStartMs_ + duration / static_cast<double>(speed);
+}
+
+std::optional<PlaybackStep> PlaybackCursor::Next(const NoteArrays& notes, float speed,
+                                                 double notBeforeMs) {
+    if (finished_) {
+        return std::nullopt;
+    }
+    PlaybackStep step;
+    step.offsetMs = std::max(NextStepMs(notes, speed), notBeforeMs);
+    if (entry_ > notes.upperBound()) {
+        // The end: the last note is ended whatever it was (note 0 with velocity 0 is harmless).
+        step.add({lpitch_, 0});
+        step.final = true;
+        finished_ = true;
+        return step;
+    }
+    if (lpitch_ != 0) {
+        step.add({lpitch_, 0});
+    }
+    PlayNextNote(notes, entry_, step);
+    previousStartMs_ = step.offsetMs;
+    ++entry_;
+    return step;
+}
+
+void PlaybackCursor::PlayNextNote(const NoteArrays& notes, std::size_t i, PlaybackStep& step) {
+    step.add({notes.pitch[i], notes.velocity[i]});
+    lpitch_ = notes.pitch[i];
+}
+
+} // namespace korrin

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+
+namespace korrin {
+
+struct PlaybackStep;
+
+// Performs playback steps at times on its own clock, independently of when they were handed
+// over. A synthesizer implements it with its sample-based sequencer, so that notes start on
+// their own audio block however the audio driver buffers; without one, the playback thread
+// performs each step itself when it is due (ImmediateStepScheduler).
+// Every member may be called from any thread.
+class StepScheduler {
+public:
+    virtual ~StepScheduler() = default;
+
+    // Now, on the clock steps are stamped against, in milliseconds; never goes back.
+    virtual double clockMs() = 0;
+    // How far ahead of clockMs() a step must be handed over to be performed on time.
+    virtual double leadMs() = 0;
+    // How long after clockMs() passes a time the audio of that time is heard.
+    virtual double outputDelayMs() = 0;
+    // Queues a step; steps arrive in time order.
+    virtual void schedule(const PlaybackStep& step) = 0;
+    // Drops every queued step that has not been performed yet and returns how many were
+    // dropped (always the latest ones handed over).
+    virtual std::size_t cancelPending() = 0;
+};
+
+} // namespace korrin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "music/ImmediateStepScheduler.h"
+#include "music/PlaybackCursor.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace korrin {
+
+class MusicBox;
+
+// The thread of one playback. It hands the steps of the note arrays to the output's scheduler
+// as far ahead as the scheduler needs, sleeps on the box's condition variable until the next
+// step is due to be handed over (woken early by Stop and SetSpeed), and ends when the last
+// note has been heard or a stop was asked for. All state below is guarded by the box's
+// playback mutex.
+class TimerThread {
+public:
+    TimerThread(MusicBox& box, NoteArrays notes);
+    // Joins the thread; see Join.
+    ~TimerThread();
+    TimerThread(const TimerThread&) = delete;
+    TimerThread& operator=(const TimerThread&) = delete;
+
+    void Start();
+    // Waits for the thread to end. Called from the thread itself (a DonePlaying handler that
+    // starts the next playback), it lets the thread finish on its own instead: the thread
+    // touches nothing of this object after raising DonePlaying.
+    void Join();
+
+    MusicBox* np;
+    // Pitch of the entry started last; 0 means nothing to end.
+    std::int32_t lpitch = 0;
+    // Set by Stop; the thread ends every note, drops what is queued and ends.
+    bool StopNext = false;
+    // Set by SetSpeed; the thread re-times everything not yet performed.
+    bool speedChanged = false;
+
+private:
+    // A step handed to the scheduler, with the cursor before it to wind back to.
+    struct QueuedStep {
+        double offsetMs;
+        PlaybackCursor before;
+    };
+
+    void Run();
+    void QueueDueSteps(double horizonMs, float speed);
+    // Takes back every step the scheduler has not performed yet.
+    void TakeBackPending();
+    void ObeyStop();
+    void ForgetPerformed(double nowMs);
+    void WaitForNextDeadline(std::unique_lock<std::mutex>& lock, double nowMs, float speed);
+
+    std::optional<ImmediateStepScheduler> ownScheduler_;
+    StepScheduler* scheduler_;
+    NoteArrays notes_;
+    PlaybackCursor cursor_;
+    std::deque<QueuedStep> queued_;
+    double originMs_ = 0.0;
+    double notBeforeMs_ = 0.0;
+    double endMs_ = 0.0;
+    std::thread thread_;
+};
+
+} // namespace korrin

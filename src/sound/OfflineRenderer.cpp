@@ -1,0 +1,126 @@
+#include "OfflineRenderer.h"
+
+#include "FluidLog.h"
+#include "SoundError.h"
+#include "SoundFontLocator.h"
+#include "Synthesizer.h"
+#include "music/NotePlayer.h"
+
+#include <sndfile.h>
+
+namespace korrin {
+namespace {
+
+// Frames rendered per call; a multiple of the synthesizer's 64-frame block.
+constexpr int kChunkFrames = 4096;
+// Steps are handed to the sequencer this far ahead of the audio rendered.
+constexpr double kScheduleAheadMs = 1000.0;
+
+using SndFilePtr = std::unique_ptr<SNDFILE, decltype(&sf_close)>;
+
+} // namespace
+
+OfflineRenderer::OfflineRenderer(const std::string& soundFont, double sampleRate) {
+    FluidLog::Install();
+    FluidLog::Take();
+    const SoundFontLocator::Result found = SoundFontLocator::Find(soundFont);
+    if (found.path.empty()) {
+        throw SoundError(SoundFontLocator::NotFoundMessage(found));
+    }
+    soundFont_ = found.path;
+    FluidSettingsPtr settings(new_fluid_settings(), delete_fluid_settings);
+    if (!settings) {
+        throw SoundError("FluidSynth could not create its settings");
+    }
+    fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
+    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+    synth_ = std::make_unique<Synthesizer>(std::move(settings));
+    std::string error;
+    if (!synth_->loadSoundFont(soundFont_, error)) {
+        const std::vector<std::string> log = FluidLog::Take();
+        throw SoundError(error + (log.empty() ? std::string() : " (" + log.back() + ")"));
+    }
+    synth_->programChange(0);
+}
+
+OfflineRenderer::~OfflineRenderer() = default;
+
+double OfflineRenderer::sampleRate() const {
+    return synth_->sampleRate();
+}
+
+void OfflineRenderer::SetInstrument(int instrument) {
+    NotePlayer player(synth_.get());
+    player.SetInstrument(instrument);
+}
+
+std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double tailMs,
+                                    const Sink& sink,
+                                    const std::function<void(const PlaybackStep&)>& onStep) {
+    const double msPerFrame = 1000.0 / synth_->sampleRate();
+    const double originMs = synth_->clockMs();
+    PlaybackCursor cursor;
+    double endMs = 0.0;
+    std::vector<float> left(kChunkFrames);
+    std::vector<float> right(kChunkFrames);
+    std::vector<float> interleaved(2 * kChunkFrames);
+    std::size_t frames = 0;
+    while (!cursor.finished() || static_cast<double>(frames) * msPerFrame < endMs + tailMs) {
+        const double renderedMs = static_cast<double>(frames) * msPerFrame;
+        while (!cursor.finished() &&
+               cursor.NextStepMs(notes, speed) <= renderedMs + kScheduleAheadMs) {
+            PlaybackStep step = *cursor.Next(notes, speed);
+            step.timeMs = originMs + step.offsetMs;
+            endMs = step.offsetMs;
+            synth_->schedule(step);
+            if (onStep) {
+                onStep(step);
+            }
+        }
+        fluid_synth_write_float(synth_->synth(), kChunkFrames, left.data(), 0, 1, right.data(), 0,
+                                1);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(kChunkFrames); ++i) {
+            interleaved[2 * i] = left[i];
+            interleaved[2 * i + 1] = right[i];
+        }
+        sink(interleaved.data(), kChunkFrames);
+        frames += kChunkFrames;
+    }
+    return frames;
+}
+
+std::vector<float> OfflineRenderer::RenderToMemory(const NoteArrays& notes, float speed,
+                                                   double tailMs) {
+    std::vector<float> samples;
+    Render(notes, speed, tailMs, [&](const float* frames, std::size_t count) {
+        samples.insert(samples.end(), frames, frames + 2 * count);
+    });
+    return samples;
+}
+
+void OfflineRenderer::RenderToWav(const NoteArrays& notes, float speed, double tailMs,
+                                  const std::string& path,
+                                  const std::function<void(const PlaybackStep&)>& onStep) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(synth_->sampleRate());
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SndFilePtr file(sf_open(path.c_str(), SFM_WRITE, &info), sf_close);
+    if (!file) {
+        throw SoundError("cannot write " + path + ": " + sf_strerror(nullptr));
+    }
+    sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    bool failed = false;
+    Render(
+        notes, speed, tailMs,
+        [&](const float* frames, std::size_t count) {
+            const auto wanted = static_cast<sf_count_t>(count);
+            failed = failed || sf_writef_float(file.get(), frames, wanted) != wanted;
+        },
+        onStep);
+    if (failed || sf_close(file.release()) != 0) {
+        throw SoundError("cannot write " + path + ": the disk may be full");
+    }
+}
+
+} // namespace korrin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "music/PlaybackCursor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korrin {
+
+class Synthesizer;
+
+// Renders a playback of note arrays offline, as fast as the synthesizer computes, through the
+// same sequencer timing as real-time playback: the same steps at the same times.
+class OfflineRenderer {
+public:
+    // Loads `soundFont` (searched for when empty). Throws SoundError when there is none or it
+    // cannot be loaded.
+    explicit OfflineRenderer(const std::string& soundFont = {}, double sampleRate = 44100.0);
+    ~OfflineRenderer();
+    OfflineRenderer(const OfflineRenderer&) = delete;
+    OfflineRenderer& operator=(const OfflineRenderer&) = delete;
+
+    const std::string& soundFont() const { return soundFont_; }
+    double sampleRate() const;
+
+    // General MIDI program, 1-based; values outside 1-128 are ignored.
+    void SetInstrument(int instrument);
+
+    // Called with each block of interleaved stereo samples, in order.
+    using Sink = std::function<void(const float* frames, std::size_t frameCount)>;
+    // Plays the arrays at `speed` and `tailMs` beyond the last step, calling `onStep` for each
+    // step as it is scheduled (times from the start of the playback). Returns the frames made.
+    std::size_t Render(const NoteArrays& notes, float speed, double tailMs, const Sink& sink,
+                       const std::function<void(const PlaybackStep&)>& onStep = {});
+    // As Render, into memory.
+    std::vector<float> RenderToMemory(const NoteArrays& notes, float speed, double tailMs);
+    // As Render, into a 16-bit stereo WAV file. Throws SoundError when it cannot be written.
+    void RenderToWav(const NoteArrays& notes, float speed, double tailMs, const std::string& path,
+                     const std::function<void(const PlaybackStep&)>& onStep = {});
+
+private:
+    std::unique_ptr<Synthesizer> synth_;
+    std::string soundFont_;
+};
+
+} // namespace korrin

@@ -1,0 +1,226 @@
+#include "SoundEngine.h"
+
+#include "FluidLog.h"
+#include "SoundError.h"
+#include "SoundFontLocator.h"
+#include "Synthesizer.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace korrin {
+namespace {
+
+constexpr int kDefaultPeriodSize = 256;
+constexpr int kPeriods = 2;
+// Steps are handed to the sequencer this long before their time, plus two driver buffers:
+// enough that the synthesizer has them before it renders the block they fall in.
+constexpr double kMinimumLeadMs = 100.0;
+
+std::vector<std::string> DriversToTry(const SoundOptions& options) {
+    if (!options.audioDriver.empty()) {
+        return {options.audioDriver};
+    }
+    if (const char* chosen = std::getenv("KORRINMUSIC_AUDIO_DRIVER");
+        chosen != nullptr && *chosen != '\0') {
+        return {chosen};
+    }
+    // Debian's FluidSynth has no PipeWire driver; PipeWire desktops serve pulseaudio.
+    return {"pulseaudio", "alsa"};
+}
+
+FluidSettingsPtr MakeSettings(const SoundOptions& options, int periodSize) {
+    FluidSettingsPtr settings(new_fluid_settings(), delete_fluid_settings);
+    if (!settings) {
+        throw SoundError("FluidSynth could not create its settings");
+    }
+    fluid_settings_setnum(settings.get(), "synth.sample-rate", options.sampleRate);
+    // Memory then holds only the samples of the instruments in use.
+    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(settings.get(), "audio.period-size", periodSize);
+    fluid_settings_setint(settings.get(), "audio.periods", kPeriods);
+    // PulseAudio's own latency adjustment asks for about 100 ms; a key press must sound at once.
+    fluid_settings_setint(settings.get(), "audio.pulseaudio.adjust-latency", 0);
+    if (!options.driverFile.empty()) {
+        fluid_settings_setstr(settings.get(), "audio.file.name", options.driverFile.c_str());
+    }
+    return settings;
+}
+
+std::string JoinLog(const std::vector<std::string>& messages) {
+    std::string text;
+    for (const std::string& message : messages) {
+        text += (text.empty() ? "" : "; ") + message;
+    }
+    return text;
+}
+
+} // namespace
+
+struct SoundEngine::Running {
+    // Declared before the driver so that the driver, which pulls from it, goes first.
+    std::unique_ptr<Synthesizer> synth;
+    FluidAudioDriverPtr driver{nullptr, delete_fluid_audio_driver};
+    double bufferMs = 0.0;
+};
+
+SoundEngine::SoundEngine(SoundOptions options) : options_(std::move(options)) {}
+
+SoundEngine::~SoundEngine() {
+    if (starter_.joinable()) {
+        starter_.join();
+    }
+    if (Running* running = live_.exchange(nullptr)) {
+        running->synth->allNotesOff();
+    }
+    if (running_) {
+        running_->driver.reset();
+        running_->synth.reset();
+    }
+}
+
+void SoundEngine::start() {
+    {
+        std::lock_guard lock(mutex_);
+        if (started_) {
+            return;
+        }
+        started_ = true;
+    }
+    SoundStatus status;
+    try {
+        status = Open();
+    } catch (const SoundError& error) {
+        status.state = SoundState::NoAudioDevice;
+        status.detail = std::string(error.what()) + ". Sound stays off.";
+    }
+    std::lock_guard lock(mutex_);
+    if (status.ok()) {
+        running_->synth->programChange(program_);
+        live_.store(running_.get(), std::memory_order_release);
+    }
+    status_ = std::move(status);
+}
+
+SoundStatus SoundEngine::Open() {
+    FluidLog::Install();
+    FluidLog::Take();
+    SoundStatus status;
+    const SoundFontLocator::Result font = SoundFontLocator::Find(options_.soundFont);
+    if (font.path.empty()) {
+        status.state = SoundState::NoSoundFont;
+        status.detail = SoundFontLocator::NotFoundMessage(font);
+        return status;
+    }
+    status.soundFont = font.path;
+    const int periodSize = options_.periodSize > 0 ? options_.periodSize : kDefaultPeriodSize;
+    auto running = std::make_unique<Running>();
+    running->synth = std::make_unique<Synthesizer>(MakeSettings(options_, periodSize));
+    std::string error;
+    if (!running->synth->loadSoundFont(font.path, error)) {
+        status.state = SoundState::NoSoundFont;
+        status.fluidLog = FluidLog::Take();
+        status.detail = error + " (" + JoinLog(status.fluidLog) +
+                        "). Install 'fluid-soundfont-gm', or set KORRINMUSIC_SOUNDFONT to a "
+                        "working .sf2 or .sf3 file.";
+        return status;
+    }
+    std::string failures;
+    for (const std::string& name : DriversToTry(options_)) {
+        fluid_settings_setstr(running->synth->settings(), "audio.driver", name.c_str());
+        running->driver.reset(
+            new_fluid_audio_driver(running->synth->settings(), running->synth->synth()));
+        if (running->driver) {
+            status.audioDriver = name;
+            break;
+        }
+        const std::vector<std::string> log = FluidLog::Take();
+        status.fluidLog.insert(status.fluidLog.end(), log.begin(), log.end());
+        failures += (failures.empty() ? "" : "; ") + name + ": " +
+                    (log.empty() ? std::string("failed") : log.back());
+    }
+    if (!running->driver) {
+        status.state = SoundState::NoAudioDevice;
+        status.detail = "No audio output could be opened (" + failures +
+                        "). Sound stays off. Check that the desktop's sound server runs, or "
+                        "choose another FluidSynth driver with KORRINMUSIC_AUDIO_DRIVER "
+                        "(pulseaudio, alsa, jack, sdl2, file).";
+        return status;
+    }
+    running->bufferMs = 1000.0 * periodSize * kPeriods / running->synth->sampleRate();
+    const std::vector<std::string> log = FluidLog::Take();
+    status.fluidLog.insert(status.fluidLog.end(), log.begin(), log.end());
+    status.state = SoundState::Ok;
+    running_ = std::move(running);
+    return status;
+}
+
+void SoundEngine::startInBackground(std::function<void(const SoundStatus&)> onReady) {
+    if (starter_.joinable()) {
+        return;
+    }
+    starter_ = std::thread([this, onReady = std::move(onReady)] {
+        start();
+        if (onReady) {
+            onReady(status());
+        }
+    });
+}
+
+SoundStatus SoundEngine::status() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+void SoundEngine::noteOn(int note, int velocity) {
+    if (Running* running = live_.load(std::memory_order_acquire)) {
+        running->synth->noteOn(note, velocity);
+    }
+}
+
+void SoundEngine::noteOff(int note) {
+    if (Running* running = live_.load(std::memory_order_acquire)) {
+        running->synth->noteOff(note);
+    }
+}
+
+void SoundEngine::programChange(int program) {
+    std::lock_guard lock(mutex_);
+    program_ = program;
+    if (Running* running = live_.load(std::memory_order_acquire)) {
+        running->synth->programChange(program);
+    }
+}
+
+StepScheduler* SoundEngine::stepScheduler() {
+    return live_.load(std::memory_order_acquire) != nullptr ? this : nullptr;
+}
+
+double SoundEngine::clockMs() {
+    Running* running = live_.load(std::memory_order_acquire);
+    return running != nullptr ? running->synth->clockMs() : 0.0;
+}
+
+double SoundEngine::leadMs() {
+    Running* running = live_.load(std::memory_order_acquire);
+    return kMinimumLeadMs + (running != nullptr ? 2.0 * running->bufferMs : 0.0);
+}
+
+double SoundEngine::outputDelayMs() {
+    Running* running = live_.load(std::memory_order_acquire);
+    return running != nullptr ? running->bufferMs : 0.0;
+}
+
+void SoundEngine::schedule(const PlaybackStep& step) {
+    if (Running* running = live_.load(std::memory_order_acquire)) {
+        running->synth->schedule(step);
+    }
+}
+
+std::size_t SoundEngine::cancelPending() {
+    Running* running = live_.load(std::memory_order_acquire);
+    return running != nullptr ? running->synth->cancelPending() : 0;
+}
+
+} // namespace korrin

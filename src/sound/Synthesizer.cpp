@@ -1,0 +1,135 @@
+#include "Synthesizer.h"
+
+#include "SoundError.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korrin {
+namespace {
+
+constexpr int kMelodyChannel = 0;
+
+} // namespace
+
+Synthesizer::Synthesizer(FluidSettingsPtr settings)
+    : settings_(std::move(settings)), synth_(nullptr, delete_fluid_synth),
+      sequencer_(nullptr, delete_fluid_sequencer) {
+    synth_.reset(new_fluid_synth(settings_.get()));
+    if (!synth_) {
+        throw SoundError("FluidSynth could not create a synthesizer");
+    }
+    fluid_settings_getnum(settings_.get(), "synth.sample-rate", &sampleRate_);
+    // Sample timer, not the system timer: the sequencer's time is the audio's time.
+    sequencer_.reset(new_fluid_sequencer2(0));
+    if (!sequencer_) {
+        throw SoundError("FluidSynth could not create a sequencer");
+    }
+    synthClient_ = fluid_sequencer_register_fluidsynth(sequencer_.get(), synth_.get());
+    stepClient_ =
+        fluid_sequencer_register_client(sequencer_.get(), "korrin-playback", OnStepDue, this);
+    if (synthClient_ == FLUID_FAILED || stepClient_ == FLUID_FAILED) {
+        throw SoundError("FluidSynth could not attach the sequencer to the synthesizer");
+    }
+}
+
+Synthesizer::~Synthesizer() {
+    // Clients first, while the synthesizer they point to still exists.
+    if (sequencer_) {
+        fluid_sequencer_remove_events(sequencer_.get(), -1, -1, -1);
+        if (stepClient_ != FLUID_FAILED) {
+            fluid_sequencer_unregister_client(sequencer_.get(), stepClient_);
+        }
+        if (synthClient_ != FLUID_FAILED) {
+            fluid_sequencer_unregister_client(sequencer_.get(), synthClient_);
+        }
+    }
+    sequencer_.reset();
+    synth_.reset();
+}
+
+bool Synthesizer::loadSoundFont(const std::string& path, std::string& error) {
+    if (fluid_synth_sfload(synth_.get(), path.c_str(), 1) == FLUID_FAILED) {
+        error = "FluidSynth could not load the SoundFont " + path;
+        return false;
+    }
+    return true;
+}
+
+void Synthesizer::noteOn(int note, int velocity) {
+    fluid_synth_noteon(synth_.get(), kMelodyChannel, note, velocity);
+}
+
+void Synthesizer::noteOff(int note) {
+    fluid_synth_noteoff(synth_.get(), kMelodyChannel, note);
+}
+
+void Synthesizer::programChange(int program) {
+    fluid_synth_program_change(synth_.get(), kMelodyChannel, program);
+}
+
+void Synthesizer::allNotesOff() {
+    fluid_synth_all_notes_off(synth_.get(), -1);
+}
+
+double Synthesizer::clockMs() {
+    return static_cast<double>(fluid_sequencer_get_tick(sequencer_.get()));
+}
+
+void Synthesizer::schedule(const PlaybackStep& step) {
+    std::lock_guard lock(stepsMutex_);
+    const double wanted = std::max(0.0, std::round(step.timeMs));
+    auto tick = static_cast<unsigned int>(std::min(wanted, 4294967295.0));
+    if (anyQueued_ && tick <= lastQueuedTick_) {
+        tick = lastQueuedTick_ + 1;
+    }
+    fluid_event_t* event = new_fluid_event();
+    if (event == nullptr) {
+        return;
+    }
+    fluid_event_set_source(event, -1);
+    fluid_event_set_dest(event, stepClient_);
+    fluid_event_timer(event, nullptr);
+    steps_.push_back({step, tick});
+    if (fluid_sequencer_send_at(sequencer_.get(), event, tick, 1) == FLUID_OK) {
+        lastQueuedTick_ = tick;
+        anyQueued_ = true;
+    } else {
+        steps_.pop_back();
+    }
+    delete_fluid_event(event);
+}
+
+std::size_t Synthesizer::cancelPending() {
+    // The sequencer calls OnStepDue under its own lock, and removing events takes that lock
+    // too: once removed, no step of ours can still be on its way.
+    fluid_sequencer_remove_events(sequencer_.get(), -1, stepClient_, -1);
+    std::lock_guard lock(stepsMutex_);
+    const std::size_t dropped = steps_.size();
+    steps_.clear();
+    lastQueuedTick_ = lastPerformedTick_;
+    return dropped;
+}
+
+void Synthesizer::OnStepDue(unsigned int, fluid_event_t* event, fluid_sequencer_t*, void* data) {
+    if (fluid_event_get_type(event) != FLUID_SEQ_TIMER) {
+        return;
+    }
+    static_cast<Synthesizer*>(data)->PerformNextStep();
+}
+
+void Synthesizer::PerformNextStep() {
+    PlaybackStep step;
+    {
+        std::lock_guard lock(stepsMutex_);
+        if (steps_.empty()) {
+            return;
+        }
+        step = steps_.front().step;
+        lastPerformedTick_ = steps_.front().tick;
+        steps_.pop_front();
+    }
+    PerformStep(step, this);
+}
+
+} // namespace korrin

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "FluidHandles.h"
+#include "music/NoteOutput.h"
+#include "music/PlaybackStep.h"
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace korrin {
+
+// One FluidSynth synthesizer playing General MIDI on channel 0, with a sequencer on its
+// sample timer: steps handed to schedule() are performed at the start of the 64-frame block
+// their time falls in, however the audio is pulled from the synthesizer (an audio driver in
+// real time, or render calls offline). Both the immediate note calls and the scheduled steps
+// may come from any thread.
+class Synthesizer : public NoteOutput {
+public:
+    // Creates the synthesizer with `settings` (audio.* may still be changed afterwards for a
+    // driver). Throws SoundError when FluidSynth cannot create it.
+    Synthesizer(FluidSettingsPtr settings);
+    ~Synthesizer() override;
+    Synthesizer(const Synthesizer&) = delete;
+    Synthesizer& operator=(const Synthesizer&) = delete;
+
+    // Loads a SoundFont; on failure returns false and the reason in `error`.
+    bool loadSoundFont(const std::string& path, std::string& error);
+
+    void noteOn(int note, int velocity) override;
+    void noteOff(int note) override;
+    void programChange(int program) override;
+    void allNotesOff();
+
+    // The sequencer's clock: milliseconds of audio rendered so far.
+    double clockMs();
+    void schedule(const PlaybackStep& step);
+    // Drops the steps not yet performed; returns how many.
+    std::size_t cancelPending();
+
+    fluid_settings_t* settings() { return settings_.get(); }
+    fluid_synth_t* synth() { return synth_.get(); }
+    double sampleRate() const { return sampleRate_; }
+
+private:
+    static void OnStepDue(unsigned int time, fluid_event_t* event, fluid_sequencer_t* sequencer,
+                          void* data);
+    void PerformNextStep();
+
+    FluidSettingsPtr settings_;
+    FluidSynthPtr synth_;
+    FluidSequencerPtr sequencer_;
+    fluid_seq_id_t synthClient_ = -1;
+    fluid_seq_id_t stepClient_ = -1;
+    double sampleRate_ = 44100.0;
+
+    // Steps queued on the sequencer, in order: each timer event performs the front one. Their
+    // ticks strictly increase, so the sequencer delivers the events in the order of the queue.
+    std::mutex stepsMutex_;
+    struct QueuedStep {
+        PlaybackStep step;
+        unsigned int tick;
+    };
+    std::deque<QueuedStep> steps_;
+    unsigned int lastQueuedTick_ = 0;
+    unsigned int lastPerformedTick_ = 0;
+    bool anyQueued_ = false;
+};
+
+} // namespace korrin
