@@ -1,10 +1,12 @@
 # The two commands: `make run` and `make test`. Everything else is detail.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_RUNS  ?= 20000
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test build deps deps-run asan-test clean format
+.PHONY: run test build deps deps-run asan-test fuzz-test clean format
 
 run: deps-run build
 	./$(BUILD)/src/cli/korrinmusic-cli --help
@@ -12,6 +14,7 @@ run: deps-run build
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) asan-test
+	$(MAKE) fuzz-test
 
 deps:
 	scripts/install-deps
@@ -31,8 +34,20 @@ asan-test:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The SMF fuzz target for a fixed number of runs under ASan and UBSan, from generated seeds.
+fuzz-test:
+	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++-14 -DKORRIN_CORE_ONLY=ON -DKORRIN_FUZZ=ON \
+	    -DKORRIN_SANITIZE=address,undefined
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target smf_fuzzer
+	rm -rf $(FUZZ_BUILD)/smf-seeds $(FUZZ_BUILD)/smf-corpus
+	fuzz/make_smf_seeds.sh $(FUZZ_BUILD)/smf-seeds
+	mkdir -p $(FUZZ_BUILD)/smf-corpus
+	$(FUZZ_BUILD)/fuzz/smf_fuzzer -runs=$(FUZZ_RUNS) -seed=1 -max_len=4096 -timeout=20 \
+	    $(FUZZ_BUILD)/smf-corpus $(FUZZ_BUILD)/smf-seeds
+
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
