@@ -180,6 +180,39 @@ void MusicWindow::CreateControls() {
     Canvas2 = new PictureCanvas(content_);
     Canvas2->setGeometry(688, 0, 12, 335);
     Canvas2->setBackdrop(Pictures::KeyboadSide());
+    NameControls();
+}
+
+// Every control carries its design name, so it can be found by name like the handlers do.
+void MusicWindow::NameControls() {
+    const std::pair<QWidget*, const char*> named[] = {{Rectangle2, "Rectangle2"},
+                                                      {StaticText1, "StaticText1"},
+                                                      {NoteSpeed, "NoteSpeed"},
+                                                      {PushButton1, "PushButton1"},
+                                                      {StaticText2, "StaticText2"},
+                                                      {EditField2, "EditField2"},
+                                                      {ListBox1, "ListBox1"},
+                                                      {StaticText4, "StaticText4"},
+                                                      {KeyCan, "KeyCan"},
+                                                      {StaticText3, "StaticText3"},
+                                                      {Oval1, "Oval1"},
+                                                      {Separator1, "Separator1"},
+                                                      {StaticText5, "StaticText5"},
+                                                      {StaticText6, "StaticText6"},
+                                                      {CheckBox1, "CheckBox1"},
+                                                      {ApplyPB, "ApplyPB"},
+                                                      {TempoSD, "TempoSD"},
+                                                      {StaticText7, "StaticText7"},
+                                                      {UpDownArrows1, "UpDownArrows1"},
+                                                      {TempoEF, "TempoEF"},
+                                                      {BpmST, "BpmST"},
+                                                      {SMFPB, "SMFPB"},
+                                                      {NoteLenPM, "NoteLenPM"},
+                                                      {Canvas1, "Canvas1"},
+                                                      {Canvas2, "Canvas2"}};
+    for (const auto& [control, name] : named) {
+        control->setObjectName(QString::fromLatin1(name));
+    }
 }
 
 void MusicWindow::CreateTopControls() {

@@ -122,6 +122,7 @@ private:
     void CreateTempoControls();
     void AddLenBB(int index, const QString& caption, QRect geometry, const QFont& font,
                   const QString& help);
+    void NameControls();
     void ConnectHandlers();
     void OpenControls();
     void InsertAtCaret(const QString& text);

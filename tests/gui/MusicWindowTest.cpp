@@ -1,0 +1,719 @@
+// The editor window driven through its real widgets: layout, note entry, keyboard insertion,
+// tempo feedback loops, Play/Stop/DonePlaying, instruments and closing during playback.
+#include "editor/MusicWindow.h"
+
+#include "RecordingOutput.h"
+#include "app/MenuBar1.h"
+#include "editor/BevelButton.h"
+#include "editor/InstrumentList.h"
+#include "editor/MusicStringField.h"
+#include "editor/PianoKeyboard.h"
+#include "editor/ShapeWidget.h"
+#include "editor/UpDownArrows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using korrin::MusicWindow;
+using korrin::test::RecordingOutput;
+using Kind = RecordingOutput::Kind;
+
+class MusicWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingOutput output_;
+    std::unique_ptr<MusicWindow> window_;
+
+    MusicWindow& w() { return *window_; }
+    QString Text() { return w().EditField2->toPlainText(); }
+    void SetField(const QString& text, int caret) {
+        w().EditField2->setPlainText(text);
+        w().EditField2->setCaretOffset(caret);
+    }
+    int Caret() { return w().EditField2->textCursor().position(); }
+    static const QString kPlay;
+    static const QString kStop;
+
+private slots:
+    void init() {
+        output_.clear();
+        window_ = std::make_unique<MusicWindow>(&output_);
+    }
+    void cleanup() { window_.reset(); }
+
+    // ---- The window and its controls
+
+    void window_attributes() {
+        QCOMPARE(w().windowTitle(), QStringLiteral("Musicコマンドエディタ"));
+        QCOMPARE(w().content()->size(), QSize(700, 335));
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        QCOMPARE(w().minimumSize(), w().maximumSize());
+        QVERIFY(!(w().windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(w().windowFlags() & Qt::WindowMinimizeButtonHint));
+    }
+
+    void controls_positions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("Rectangle2") << "Rectangle2" << QRect(0, 211, 700, 12);
+        QTest::newRow("StaticText1") << "StaticText1" << QRect(-7, -52, 51, 16);
+        QTest::newRow("NoteSpeed") << "NoteSpeed" << QRect(47, -57, 45, 22);
+        QTest::newRow("PushButton1") << "PushButton1" << QRect(613, 181, 70, 20);
+        QTest::newRow("StaticText2") << "StaticText2" << QRect(18, 8, 89, 22);
+        QTest::newRow("EditField2") << "EditField2" << QRect(15, 35, 515, 92);
+        QTest::newRow("ListBox1") << "ListBox1" << QRect(538, 27, 143, 140);
+        QTest::newRow("StaticText4") << "StaticText4" << QRect(543, 9, 102, 20);
+        QTest::newRow("KeyCan") << "KeyCan" << QRect(11, 224, 677, 113);
+        QTest::newRow("StaticText3") << "StaticText3" << QRect(15, 310, 173, 23);
+        QTest::newRow("Oval1") << "Oval1" << QRect(311, 312, 10, 10);
+        QTest::newRow("Separator1") << "Separator1" << QRect(186, 163, 8, 41);
+        QTest::newRow("StaticText5") << "StaticText5" << QRect(20, 166, 125, 16);
+        QTest::newRow("StaticText6") << "StaticText6" << QRect(202, 166, 84, 16);
+        QTest::newRow("CheckBox1") << "CheckBox1" << QRect(590, 310, 97, 20);
+        QTest::newRow("ApplyPB") << "ApplyPB" << QRect(532, 181, 69, 20);
+        QTest::newRow("TempoSD") << "TempoSD" << QRect(257, 138, 120, 20);
+        QTest::newRow("StaticText7") << "StaticText7" << QRect(192, 139, 57, 20);
+        QTest::newRow("UpDownArrows1") << "UpDownArrows1" << QRect(438, 135, 13, 23);
+        QTest::newRow("TempoEF") << "TempoEF" << QRect(384, 136, 50, 22);
+        QTest::newRow("BpmST") << "BpmST" << QRect(459, 139, 88, 20);
+        QTest::newRow("SMFPB") << "SMFPB" << QRect(117, 6, 122, 20);
+        QTest::newRow("NoteLenPM") << "NoteLenPM" << QRect(133, -56, 175, 20);
+        QTest::newRow("Canvas1") << "Canvas1" << QRect(0, 0, 11, 335);
+        QTest::newRow("Canvas2") << "Canvas2" << QRect(688, 0, 12, 335);
+        for (int i = 0; i < 7; ++i) {
+            QTest::addRow("OctBB %d", i)
+                << QStringLiteral("OctBB_%1").arg(i) << QRect(28 + 22 * i, 182, 20, 20);
+        }
+        for (int i = 1; i <= 9; ++i) {
+            QTest::addRow("LenBB %d", i)
+                << QStringLiteral("LenBB_%1").arg(i) << QRect(210 + 22 * (i - 1), 182, 20, 20);
+        }
+        QTest::newRow("LenBB 0") << "LenBB_0" << QRect(448, 182, 20, 20);
+        QTest::newRow("LenBB 10") << "LenBB_10" << QRect(480, 182, 30, 20);
+        QTest::newRow("LenBB 11") << "LenBB_11" << QRect(408, 182, 20, 20);
+    }
+    void controls_positions() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        auto* control = w().content()->findChild<QWidget*>(name);
+        QVERIFY2(control != nullptr, qPrintable(name));
+        QCOMPARE(control->parentWidget(), w().content());
+        QCOMPARE(control->geometry(), geometry);
+    }
+
+    void controls_captionsAndHelpTags_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("PushButton1") << "PushButton1"
+                                     << "再生"
+                                     << "再生";
+        QTest::newRow("ApplyPB") << "ApplyPB"
+                                 << "適応"
+                                 << "ソースコードに追加する...";
+        QTest::newRow("SMFPB") << "SMFPB"
+                               << "インポートSMF"
+                               << "";
+        QTest::newRow("CheckBox1")
+            << "CheckBox1"
+            << "音のみ"
+            << "鍵盤をクリックしても、Music Stringのフィールドに適応しない...";
+        QTest::newRow("LenBB_1") << "LenBB_1"
+                                 << "1"
+                                 << "全音符";
+        QTest::newRow("LenBB_2") << "LenBB_2"
+                                 << "2"
+                                 << "２分音符";
+        QTest::newRow("LenBB_3") << "LenBB_3"
+                                 << "3"
+                                 << "";
+        QTest::newRow("LenBB_4") << "LenBB_4"
+                                 << "4"
+                                 << "４分音符";
+        QTest::newRow("LenBB_8") << "LenBB_8"
+                                 << "8"
+                                 << "８分音符";
+        QTest::newRow("LenBB_9") << "LenBB_9"
+                                 << "9"
+                                 << "";
+        QTest::newRow("LenBB_0") << "LenBB_0"
+                                 << "."
+                                 << "";
+        QTest::newRow("LenBB_10") << "LenBB_10"
+                                  << "休符"
+                                  << "Pまたは,";
+        QTest::newRow("LenBB_11") << "LenBB_11"
+                                  << "0"
+                                  << "16分音符";
+        QTest::newRow("OctBB_5") << "OctBB_5"
+                                 << "5"
+                                 << "";
+    }
+    void controls_captionsAndHelpTags() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QString, help);
+        auto* button = w().content()->findChild<QAbstractButton*>(name);
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->toolTip(), help);
+    }
+
+    void labels_texts() {
+        QCOMPARE(w().StaticText1->text(), QStringLiteral("速度:"));
+        QCOMPARE(w().StaticText2->text(), QStringLiteral("Music文字列:"));
+        QCOMPARE(w().StaticText4->text(), QStringLiteral("楽器:"));
+        QCOMPARE(w().StaticText5->text(), QStringLiteral("オクターブ:"));
+        QCOMPARE(w().StaticText6->text(), QStringLiteral("音符:"));
+        QCOMPARE(w().StaticText7->text(), QStringLiteral("TEMPO: "));
+        QCOMPARE(w().StaticText3->text(), QString()); // "Label:" is cleared when it opens
+        QVERIFY(w().StaticText2->font().bold() && w().StaticText2->font().underline());
+        QCOMPARE(w().StaticText3->palette().color(QPalette::WindowText), QColor(230, 230, 230));
+        QCOMPARE(w().Oval1->fillColor(), QColor(255, 0, 0));
+        QCOMPARE(w().Rectangle2->fillColor(), QColor(224, 224, 224));
+    }
+
+    void bevelButtons_neverTakeTheFocusAndReportTheirIndex() {
+        QSignalSpy spy(w().LenBB[10], &korrin::BevelButton::Action);
+        for (auto* button : w().OctBB) {
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        }
+        for (int i = 0; i < 12; ++i) {
+            QCOMPARE(w().LenBB[static_cast<std::size_t>(i)]->index(), i);
+            QCOMPARE(w().LenBB[static_cast<std::size_t>(i)]->focusPolicy(), Qt::NoFocus);
+        }
+        QTest::mouseClick(w().LenBB[10], Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toInt(), 10);
+        QCOMPARE(w().KeyCan->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(w().UpDownArrows1->upButton()->focusPolicy(), Qt::NoFocus);
+    }
+
+    void fonts_musicFieldIsFixedWidthWithJapanese() {
+        const QFontInfo info(w().EditField2->font());
+        QCOMPARE(info.family(), QStringLiteral("IPAGothic"));
+        const QFontMetrics metrics(w().EditField2->font());
+        QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+                 metrics.horizontalAdvance(QLatin1Char('W')));
+        QCOMPARE(w().EditField2->font().pixelSize(), 14);
+        QCOMPARE(w().EditField2->palette().color(QPalette::Base), QColor(204, 204, 204));
+        QVERIFY(!QFontInfo(w().ListBox1->font()).fixedPitch());
+    }
+
+    // ---- Opening
+
+    void open_defaultsAreInPlace() {
+        QCOMPARE(Text(), QStringLiteral("8O4F#G4A8GF#4E8F#E4D2E1,8O4ABO5C#C#O4BO5C#DDC#DEC#DO4BO5EE"
+                                        "1,4O4D8O3GABO4C4DO3GG O4E8CDEF#4GO3GG"));
+        QCOMPARE(w().ListBox1->currentRow(), 0);
+        QCOMPARE(w().kestoNotePlayer.Instrument(), 1);
+        QCOMPARE(output_.events().back(), (RecordingOutput::Event{Kind::Program, 0, 0}));
+        QCOMPARE(w().PushButton1->text(), kPlay);
+        QVERIFY(!w().ApplyPB->isHidden()); // the application hides it, not the window
+    }
+
+    void open_tempoControlsStartAt130() {
+        QCOMPARE(w().TempoSD->value(), 130);
+        QCOMPARE(w().TempoEF->text(), QStringLiteral("130"));
+        QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=144)"));
+        QCOMPARE(w().NoteSpeed->text().toDouble(), korrin::MusicBox::CalcTEMPO2NoteSpeed(130));
+        QCOMPARE(w().mNoteLen, 1);
+        QCOMPARE(w().NoteLenPM->count(), 3);
+        QCOMPARE(w().NoteLenPM->itemText(0), QStringLiteral("8 = 8分音符（デフォルト）"));
+        QCOMPARE(w().NoteLenPM->itemText(1), QStringLiteral("8 = 16分音符"));
+        QCOMPARE(w().NoteLenPM->itemText(2), QStringLiteral("8 = 32分音符"));
+    }
+
+    // ---- Note entry buttons
+
+    void noteButtons_insertAtTheCaret_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("caretAfter");
+        QTest::newRow("octave mid") << "CDE" << 1 << "OctBB_4"
+                                    << "CO4DE" << 3;
+        QTest::newRow("octave start") << "CDE" << 0 << "OctBB_0"
+                                      << "O0CDE" << 2;
+        QTest::newRow("octave end") << "CDE" << 3 << "OctBB_6"
+                                    << "CDEO6" << 5;
+        QTest::newRow("length 8") << "CO4DE" << 3 << "LenBB_8"
+                                  << "CO48DE" << 4;
+        QTest::newRow("length 1") << "" << 0 << "LenBB_1"
+                                  << "1" << 1;
+        QTest::newRow("digit 0") << "C" << 1 << "LenBB_11"
+                                 << "C0" << 2;
+        QTest::newRow("dot") << "4C" << 1 << "LenBB_0"
+                             << "4.C" << 2;
+        QTest::newRow("rest") << "CD" << 1 << "LenBB_10"
+                              << "C,D" << 2;
+        QTest::newRow("japanese before") << "ドCD" << 2 << "LenBB_4"
+                                         << "ドC4D" << 3;
+    }
+    void noteButtons_insertAtTheCaret() {
+        QFETCH(QString, before);
+        QFETCH(int, caret);
+        QFETCH(QString, button);
+        QFETCH(QString, after);
+        QFETCH(int, caretAfter);
+        SetField(before, caret);
+        QTest::mouseClick(w().content()->findChild<QPushButton*>(button), Qt::LeftButton);
+        QCOMPARE(Text(), after);
+        QCOMPARE(Caret(), caretAfter);
+    }
+
+    void noteButtons_chainAndNeverMerge() {
+        SetField(QStringLiteral("CDE"), 1);
+        w().OctBB_Action(4);
+        w().LenBB_Action(8);
+        QCOMPARE(Text(), QStringLiteral("CO48DE"));
+        QCOMPARE(Caret(), 4);
+        SetField(QString(), 0);
+        w().OctBB_Action(3);
+        w().OctBB_Action(3);
+        QCOMPARE(Text(), QStringLiteral("O3O3"));
+    }
+
+    void noteButtons_leaveASelectionInPlace() {
+        w().EditField2->setPlainText(QStringLiteral("ABCDE"));
+        QTextCursor cursor = w().EditField2->textCursor();
+        cursor.setPosition(1);
+        cursor.setPosition(3, QTextCursor::KeepAnchor);
+        w().EditField2->setTextCursor(cursor);
+        w().LenBB_Action(4);
+        QCOMPARE(Text(), QStringLiteral("A4BCDE"));
+        QCOMPARE(Caret(), 2);
+    }
+
+    void noteButtons_keepTheFocusInTheField() {
+        w().show();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        w().EditField2->setFocus();
+        QTest::mouseClick(w().OctBB[2], Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w().EditField2);
+    }
+
+    void contextualClick_showsTheEditMenu() {
+        auto* bar = new korrin::MenuBar1();
+        w().setMenuBar(bar);
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        QWidget* viewport = w().EditField2->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!bar->EditMenu()->isVisible());
+        QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(bar->EditMenu()->isVisible());
+        bar->EditMenu()->hide();
+    }
+
+    // ---- Keyboard to text
+
+    void keyboard_insertsAtTheCaret_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("note");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("caretAfter");
+        QTest::newRow("empty, octave 3") << "" << 0 << 60 << "C" << 1;
+        QTest::newRow("empty, octave 4") << "" << 0 << 73 << "O4C#" << 4;
+        QTest::newRow("after O5") << "O5" << 2 << 60 << "O5O3C" << 5;
+        QTest::newRow("after O5O3C") << "O5O3C" << 5 << 62 << "O5O3CD" << 6;
+        QTest::newRow("right after O") << "O4CDE" << 1 << 72 << "O4CCDE" << 3;
+        QTest::newRow("right after o, other octave") << "o4CDE" << 1 << 60 << "o4O3CCDE" << 5;
+        QTest::newRow("O at the end") << "O" << 1 << 24 << "OC" << 2;
+        QTest::newRow("raise with >") << "O5>" << 3 << 84 << "O5>O5C" << 6;
+        QTest::newRow("lower with <") << "<" << 1 << 48 << "<C" << 2;
+        QTest::newRow("letters other than O ignored") << "MLH" << 3 << 60 << "MLHC" << 4;
+        QTest::newRow("O and a non-digit") << "OXC" << 3 << 24 << "OXCC" << 4;
+        QTest::newRow("middle") << "CDE" << 1 << 71 << "CBDE" << 2;
+        QTest::newRow("leading zone") << "" << 0 << 24 << "O0C" << 3;
+        QTest::newRow("last key") << "" << 0 << 108 << "O7C" << 3;
+    }
+    void keyboard_insertsAtTheCaret() {
+        QFETCH(QString, before);
+        QFETCH(int, caret);
+        QFETCH(int, note);
+        QFETCH(QString, after);
+        QFETCH(int, caretAfter);
+        SetField(before, caret);
+        w().KeyCan_WhatsNote(note, 250.0);
+        QCOMPARE(Text(), after);
+        QCOMPARE(Caret(), caretAfter);
+    }
+
+    void keyboard_labelShowsNoteAndHeldTime_data() {
+        QTest::addColumn<int>("note");
+        QTest::addColumn<double>("ms");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("middle C") << 60 << 250.0 << "O3C/250.000";
+        QTest::newRow("half a ms") << 61 << 0.5 << "O3C#/.500";
+        QTest::newRow("zero") << 59 << 0.0 << "O2B/.000";
+        QTest::newRow("rounding") << 108 << 1234.5678 << "O7C/1234.568";
+        QTest::newRow("leading zone") << 24 << 12.0 << "O0C/12.000";
+    }
+    void keyboard_labelShowsNoteAndHeldTime() {
+        QFETCH(int, note);
+        QFETCH(double, ms);
+        QFETCH(QString, label);
+        w().KeyCan_WhatsNote(note, ms);
+        QCOMPARE(w().StaticText3->text(), label);
+    }
+
+    void keyboard_soundOnlyLeavesTheField() {
+        SetField(QStringLiteral("CDE"), 1);
+        w().CheckBox1->setChecked(true);
+        QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(305, 93));
+        QCOMPARE(Text(), QStringLiteral("CDE"));
+        QCOMPARE(Caret(), 1);
+        QVERIFY(w().StaticText3->text().startsWith(QStringLiteral("O3C/")));
+    }
+
+    // A real click under the red dot, then after an octave button (the scan reads it back).
+    void keyboard_clickWritesTheNote() {
+        SetField(QString(), 0);
+        output_.clear();
+        QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(305, 93));
+        QCOMPARE(Text(), QStringLiteral("C"));
+        QCOMPARE(output_.events().front(), (RecordingOutput::Event{Kind::NoteOn, 60, 100}));
+        w().OctBB_Action(5);
+        const int c5 = (23 + 14) * 13 + 7; // the C two groups up
+        QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(c5, 100));
+        QCOMPARE(Text(), QStringLiteral("CO5C"));
+        QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(305, 93));
+        QCOMPARE(Text(), QStringLiteral("CO5CO3C"));
+    }
+
+    // ---- Tempo controls
+
+    void tempo_arrowsStopAtTheBounds() {
+        w().TempoSD->setValue(255);
+        QTest::mouseClick(w().UpDownArrows1->upButton(), Qt::LeftButton);
+        QCOMPARE(w().TempoSD->value(), 255);
+        QTest::mouseClick(w().UpDownArrows1->downButton(), Qt::LeftButton);
+        QCOMPARE(w().TempoSD->value(), 254);
+        QCOMPARE(w().TempoEF->text(), QStringLiteral("254"));
+        QTest::mouseClick(w().UpDownArrows1->upButton(), Qt::LeftButton);
+        QCOMPARE(w().TempoEF->text(), QStringLiteral("255"));
+        QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=1353)"));
+        w().TempoSD->setValue(2);
+        w().UpDownArrows1_Down();
+        QCOMPARE(w().TempoSD->value(), 1);
+        QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=25)"));
+        w().UpDownArrows1_Down();
+        QCOMPARE(w().TempoSD->value(), 1);
+        QCOMPARE(w().TempoEF->text(), QStringLiteral("1"));
+    }
+
+    void tempo_sliderMovesEverything() {
+        QSignalSpy fieldChanges(w().TempoEF, &QLineEdit::textChanged);
+        w().TempoSD->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QCOMPARE(w().TempoSD->value(), 110);
+        QCOMPARE(w().TempoEF->text(), QStringLiteral("110"));
+        QCOMPARE(w().BpmST->text(),
+                 QStringLiteral("(BPM=%1)").arg(korrin::MusicBox::CalcTEMPO2BPM(110)));
+        QCOMPARE(w().NoteSpeed->text().toDouble(), korrin::MusicBox::CalcTEMPO2NoteSpeed(110));
+        QCOMPARE(fieldChanges.count(), 1);
+        // Dragging reports every step.
+        w().TempoSD->setSliderDown(true);
+        for (int v = 111; v <= 115; ++v) {
+            w().TempoSD->setSliderPosition(v);
+            QCOMPARE(w().TempoEF->text(), QString::number(v));
+        }
+        w().TempoSD->setSliderDown(false);
+    }
+
+    void tempo_typedText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("slider");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("100") << "100" << 100 << "100";
+        QTest::newRow("300") << "300" << 255 << "255";
+        QTest::newRow("12.9") << "12.9" << 12 << "12";
+        QTest::newRow("empty") << "" << 1 << "1";
+        QTest::newRow("letters") << "abc" << 1 << "1";
+        QTest::newRow("leading zeros") << "0100" << 100 << "100";
+        QTest::newRow("number then letters") << "99x" << 99 << "99";
+        QTest::newRow("negative") << "-5" << 1 << "1";
+        QTest::newRow("beyond int32") << "99999999999" << 255 << "255";
+    }
+    // The field's text changes from 130 to the new text in one step (a paste, or code).
+    void tempo_typedText() {
+        QFETCH(QString, typed);
+        QFETCH(int, slider);
+        QFETCH(QString, field);
+        w().TempoEF->setText(typed);
+        QCOMPARE(w().TempoSD->value(), slider);
+        QCOMPARE(w().TempoEF->text(), field);
+        QCOMPARE(w().BpmST->text(),
+                 QStringLiteral("(BPM=%1)").arg(korrin::MusicBox::CalcTEMPO2BPM(slider)));
+    }
+
+    // Typed one key at a time over the selected 130: every prefix is already canonical.
+    void tempo_typingKeyByKey_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("slider");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("100") << "100" << 100 << "100";
+        QTest::newRow("300") << "300" << 255 << "255";
+        QTest::newRow("13") << "13" << 13 << "13";
+        QTest::newRow("12.9 keeps the dot text") << "12.9" << 12 << "12.9";
+    }
+    void tempo_typingKeyByKey() {
+        QFETCH(QString, typed);
+        QFETCH(int, slider);
+        QFETCH(QString, field);
+        w().TempoEF->setFocus();
+        w().TempoEF->selectAll();
+        QTest::keyClicks(w().TempoEF, typed);
+        QCOMPARE(w().TempoSD->value(), slider);
+        QCOMPARE(w().TempoEF->text(), field);
+        QCOMPARE(w().BpmST->text(),
+                 QStringLiteral("(BPM=%1)").arg(korrin::MusicBox::CalcTEMPO2BPM(slider)));
+        if (slider == 100) {
+            QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=111)"));
+        }
+    }
+
+    void tempo_clearingTheFieldAbove1() {
+        w().TempoEF->setFocus();
+        w().TempoEF->selectAll();
+        QTest::keyClick(w().TempoEF, Qt::Key_Delete);
+        QCOMPARE(w().TempoSD->value(), 1);
+        QCOMPARE(w().TempoEF->text(), QStringLiteral("1"));
+    }
+
+    // With the slider already at 1, clearing the field changes nothing: the field stays empty.
+    void tempo_clearingAtOneKeepsTheEmptyField() {
+        w().TempoSD->setValue(1);
+        QSignalSpy sliderChanges(w().TempoSD, &QSlider::valueChanged);
+        w().TempoEF->setText(QString());
+        QCOMPARE(sliderChanges.count(), 0);
+        QCOMPARE(w().TempoEF->text(), QString());
+    }
+
+    // Text set by code loops at most text, slider, text.
+    void tempo_feedbackLoopIsBounded() {
+        QSignalSpy fieldChanges(w().TempoEF, &QLineEdit::textChanged);
+        QSignalSpy sliderChanges(w().TempoSD, &QSlider::valueChanged);
+        w().TempoEF->setText(QStringLiteral("300"));
+        QCOMPARE(fieldChanges.count(), 2);
+        QCOMPARE(sliderChanges.count(), 1);
+        w().TempoEF->setText(QStringLiteral("13"));
+        QCOMPARE(fieldChanges.count(), 3);
+        QCOMPARE(sliderChanges.count(), 2);
+    }
+
+    void tempo_noteLengthMapping_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("noteLen");
+        QTest::newRow("8ths") << 0 << 1;
+        QTest::newRow("16ths") << 1 << 2;
+        QTest::newRow("32nds") << 2 << 4;
+    }
+    void tempo_noteLengthMapping() {
+        QFETCH(int, row);
+        QFETCH(int, noteLen);
+        if (row == 0) {
+            w().NoteLenPM->setCurrentIndex(2);
+        }
+        const QString speed = w().NoteSpeed->text();
+        w().NoteLenPM->setCurrentIndex(row);
+        QCOMPARE(w().mNoteLen, noteLen);
+        QCOMPARE(w().TempoSD->value(), 130);
+        QCOMPARE(w().NoteSpeed->text(), speed);
+        QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=144)"));
+    }
+
+    // ---- Play, Stop, DonePlaying, instruments
+
+    void play_runsToItsEndAndResetsTheCaption() {
+        SetField(QStringLiteral("0CDE"), 0);
+        w().NoteSpeed->setText(QStringLiteral("4.0"));
+        QTest::mouseClick(w().PushButton1, Qt::LeftButton);
+        QCOMPARE(w().PushButton1->text(), kStop);
+        QCOMPARE(w().kestoNotePlayer.Speed(), 4.0f);
+        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 5000);
+        std::vector<int> started;
+        for (const auto& event : output_.events()) {
+            if (event.kind == Kind::NoteOn) {
+                started.push_back(event.value);
+            }
+        }
+        QCOMPARE(started, (std::vector<int>{48, 50, 52}));
+        QCOMPARE(output_.events().back().kind, Kind::NoteOff);
+    }
+
+    void play_emptyStringComesStraightBack() {
+        SetField(QString(), 0);
+        w().PushButton1_Action();
+        QCOMPARE(w().PushButton1->text(), kStop);
+        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 2000);
+    }
+
+    void play_twiceQuicklyStopsWithoutDonePlaying() {
+        SetField(QStringLiteral("1CCCC"), 0);
+        w().PushButton1_Action();
+        QCOMPARE(w().PushButton1->text(), kStop);
+        QTRY_VERIFY(!output_.events().empty() && output_.events().back().kind == Kind::NoteOn);
+        w().PushButton1_Action();
+        QCOMPARE(w().PushButton1->text(), kPlay);
+        QVERIFY(!w().kestoNotePlayer.isPlaying());
+        const auto events = output_.events();
+        QCOMPARE(events.back(), (RecordingOutput::Event{Kind::NoteOff, 48, 0}));
+        QTest::qWait(100);
+        QCOMPARE(output_.events().size(), events.size());
+        QCOMPARE(w().PushButton1->text(), kPlay);
+    }
+
+    void play_speedFieldThatIsNoSpeedKeepsThePrevious_data() {
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("letters") << "fast";
+        QTest::newRow("negative") << "-2";
+        QTest::newRow("empty") << "";
+    }
+    void play_speedFieldThatIsNoSpeedKeepsThePrevious() {
+        QFETCH(QString, speed);
+        SetField(QString(), 0);
+        w().NoteSpeed->setText(QStringLiteral("2.0"));
+        w().PushButton1_Action();
+        QTRY_COMPARE(w().PushButton1->text(), kPlay);
+        w().NoteSpeed->setText(speed);
+        w().PushButton1_Action();
+        QCOMPARE(w().kestoNotePlayer.Speed(), 2.0f);
+        QTRY_COMPARE(w().PushButton1->text(), kPlay);
+    }
+
+    void donePlaying_isIgnoredWhenANewPlaybackRuns() {
+        SetField(QStringLiteral("1C"), 0);
+        w().PushButton1_Action();
+        // A notification that was on its way before this playback started changes nothing.
+        w().kestoNotePlayer.CallDonePlaying();
+        QTest::qWait(20);
+        QCOMPARE(w().PushButton1->text(), kStop);
+        w().PushButton1_Action();
+    }
+
+    void instrument_selectionSetsTheNotePlayer() {
+        output_.clear();
+        w().ListBox1->setCurrentRow(127);
+        QCOMPARE(w().kestoNotePlayer.Instrument(), 128);
+        QCOMPARE(output_.events().back(), (RecordingOutput::Event{Kind::Program, 127, 0}));
+        QCOMPARE(w().ListBox1->item(127)->text(), QStringLiteral("Gunshot"));
+        // Cleared: the list sends 0, which the editor ignores.
+        QSignalSpy changes(w().ListBox1, &korrin::InstrumentList::InstrumentChanged);
+        w().ListBox1->clearSelection();
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.at(0).at(0).toInt(), 0);
+        QCOMPARE(w().kestoNotePlayer.Instrument(), 128);
+    }
+
+    void instrument_everyRowCanBeChosen() {
+        QCOMPARE(w().ListBox1->count(), 128);
+        QSignalSpy changes(w().ListBox1, &korrin::InstrumentList::InstrumentChanged);
+        for (int row = 0; row < 128; ++row) {
+            w().ListBox1->setCurrentRow(row);
+            QCOMPARE(w().kestoNotePlayer.Instrument(), row + 1);
+        }
+        QCOMPARE(changes.count(), 127); // row 0 was selected already
+        QCOMPARE(w().ListBox1->item(116)->text(), QStringLiteral("Taiko Drum"));
+        QCOMPARE(w().ListBox1->item(3)->text(), QStringLiteral("Honkytonk Piano"));
+        QCOMPARE(w().ListBox1->item(86)->text(), QStringLiteral("5th Saw Wave"));
+    }
+
+    // ---- Closing
+
+    void close_duringPlaybackStopsAndJoins() {
+        QPointer<MusicWindow> window = window_.release();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        window->EditField2->setPlainText(QStringLiteral("1CCCCCCCC"));
+        window->PushButton1_Action();
+        QTest::qWait(30);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        const auto events = output_.events();
+        QCOMPARE(events.back().kind, Kind::NoteOff);
+        QTest::qWait(100);
+        QCOMPARE(output_.events().size(), events.size());
+    }
+
+    void close_whenIdleSendsNothing() {
+        w().show();
+        const auto before = output_.events();
+        w().close();
+        QCOMPARE(output_.events(), before);
+    }
+
+    // ---- Apply and Import
+
+    void apply_withoutACodeWindowDoesNothing() {
+        const QString before = Text();
+        w().ApplyPB_Action();
+        QCOMPARE(Text(), before);
+    }
+
+    void import_resultIsTakenOver_data() {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<int>("tempo");
+        QTest::addColumn<int>("row");
+        const QString unchanged = MusicWindow::DefaultMusicString();
+        QTest::newRow("nothing taken") << "@@@@@@@@@@" << unchanged << 130 << 0;
+        QTest::newRow("no separator") << "" << unchanged << 130 << 0;
+        QTest::newRow("no program") << "8C4D@@@@@120@@@@@"
+                                    << "8C4D" << korrin::MusicBox::CalcBPM2TEMPO(120) << 0;
+        QTest::newRow("program 5") << "C@@@@@144@@@@@5"
+                                   << "C" << 130 << 5;
+        QTest::newRow("program out of range") << "C@@@@@144@@@@@200"
+                                              << "C" << 130 << 0;
+        QTest::newRow("bpm not a number") << "C@@@@@x@@@@@"
+                                          << "C" << 1 << 0;
+    }
+    void import_resultIsTakenOver() {
+        QFETCH(QString, result);
+        QFETCH(QString, music);
+        QFETCH(int, tempo);
+        QFETCH(int, row);
+        w().TakeImportResult(result);
+        QCOMPARE(Text(), music);
+        QCOMPARE(w().TempoSD->value(), tempo);
+        QCOMPARE(w().ListBox1->currentRow(), row);
+    }
+
+    // ---- Performance guard: typing must not cost in proportion to the text.
+
+    void typing_inALongMusicStringDoesNoWholeTextWork() {
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        QString big;
+        while (big.size() < 100 * 1024) {
+            big += MusicWindow::DefaultMusicString();
+        }
+        w().EditField2->setPlainText(big);
+        w().EditField2->setFocus();
+        w().EditField2->setCaretOffset(50 * 1024);
+        QTest::keyClicks(w().EditField2, QStringLiteral("CDEFG"));
+        QCOMPARE(w().EditField2->document()->characterCount() - 1, big.size() + 5);
+    }
+};
+
+const QString MusicWindowTest::kPlay = QStringLiteral("再生");
+const QString MusicWindowTest::kStop = QStringLiteral("停止");
+
+QTEST_MAIN(MusicWindowTest)
+#include "MusicWindowTest.moc"
