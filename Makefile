@@ -1,12 +1,13 @@
 # The two commands: `make run` and `make test`. Everything else is detail.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS  ?= 20000
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test build deps deps-run asan-test fuzz-test clean format
+.PHONY: run test build deps deps-run asan-test tsan-test fuzz-test clean format
 
 run: deps-run build
 	./$(BUILD)/src/cli/korrinmusic-cli --help
@@ -14,6 +15,7 @@ run: deps-run build
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) asan-test
+	$(MAKE) tsan-test
 	$(MAKE) fuzz-test
 
 deps:
@@ -34,6 +36,14 @@ asan-test:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The playback threads under ThreadSanitizer, on the Qt-free core with a recording output.
+tsan-test:
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_COMPILER=clang++-14 -DKORRIN_CORE_ONLY=ON -DKORRIN_SANITIZE=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target core_playback_tests
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L playback
+
 # The SMF fuzz target for a fixed number of runs under ASan and UBSan, from generated seeds.
 fuzz-test:
 	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -50,4 +60,4 @@ format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,414 @@
+// Playback of the note arrays: order of note-off and note-on, the timing rule, stop, speed
+// changes and DonePlaying, with a recording output instead of sound.
+#include "RecordingOutput.h"
+#include "music/MusicBox.h"
+#include "music/PlaybackStep.h"
+#include "music/StepScheduler.h"
+#include "music/TimerThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace korrin {
+namespace {
+
+using test::RecordingOutput;
+using Kind = RecordingOutput::Kind;
+using Event = RecordingOutput::Event;
+using namespace std::chrono_literals;
+
+// Generous: only a hang ever gets near it.
+constexpr auto kHangLimit = 20s;
+
+Event On(int note) {
+    return {Kind::NoteOn, note, MusicBox::kNoteVelocity};
+}
+Event Off(int note) {
+    return {Kind::NoteOff, note, 0};
+}
+
+// Counts DonePlaying and lets a test wait for it.
+class DoneWatcher {
+public:
+    explicit DoneWatcher(MusicBox& box) {
+        box.setDonePlayingHandler([this, &box] {
+            std::lock_guard lock(mutex_);
+            playingWhenRaised_ = playingWhenRaised_ || box.isPlaying();
+            ++count_;
+            raised_.notify_all();
+        });
+    }
+    bool waitFor(int count) {
+        std::unique_lock lock(mutex_);
+        return raised_.wait_for(lock, kHangLimit, [&] { return count_ >= count; });
+    }
+    int count() {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+    bool playingWhenRaised() {
+        std::lock_guard lock(mutex_);
+        return playingWhenRaised_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable raised_;
+    int count_ = 0;
+    bool playingWhenRaised_ = false;
+};
+
+// Every note started has been ended by a later note-off.
+bool AllNotesEnded(const std::vector<Event>& events) {
+    std::map<int, int> sounding;
+    for (const Event& event : events) {
+        if (event.kind == Kind::NoteOn) {
+            ++sounding[event.value];
+        } else if (event.kind == Kind::NoteOff) {
+            sounding[event.value] = 0;
+        }
+    }
+    for (const auto& [note, count] : sounding) {
+        if (count != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct OrderCase {
+    const char* name;
+    const char* music;
+    std::vector<Event> expected;
+};
+
+class PlaybackOrder : public testing::TestWithParam<OrderCase> {};
+
+// Played fast (speed 1000: 500 ms become 0.5 ms) to the natural end.
+TEST_P(PlaybackOrder, SendsNoteOffThenNoteOnAndEndsTheLastNote) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine(GetParam().music);
+    box.SetSpeed(1000.0f);
+    out.clear();
+    box.Play();
+    EXPECT_TRUE(box.isPlaying());
+    ASSERT_TRUE(done.waitFor(1));
+    EXPECT_FALSE(box.isPlaying());
+    EXPECT_FALSE(done.playingWhenRaised());
+    EXPECT_EQ(out.events(), GetParam().expected);
+    EXPECT_EQ(done.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, PlaybackOrder,
+    testing::Values(
+        OrderCase{"Empty", "", {Off(0)}},
+        OrderCase{"Legato", "O4CDE", {On(60), Off(60), On(62), Off(62), On(64), Off(64)}},
+        OrderCase{"SameNoteTwice", "O4CC", {On(60), Off(60), On(60), Off(60)}},
+        // The rest sends note 0 with velocity 0; nothing is ended when the entry after it
+        // starts.
+        OrderCase{"RestAfterNote", "O4C,D", {On(60), Off(60), Off(0), On(62), Off(62)}},
+        OrderCase{"LastEntryARest", "O4C,", {On(60), Off(60), Off(0), Off(0)}},
+        // Length 0 after "[[[[[[[[[[[[[[[[[[[[[[[[": started, then ended by the next entry.
+        OrderCase{"ZeroDuration",
+                  "O4[[[[[[[[[[[[[[[[[[[[[[[[[[[[C5D",
+                  {On(60), Off(60), On(62), Off(62)}},
+        // Pitch 0 (octave marks far down): lpitch 0 means nothing to end before the next entry.
+        OrderCase{"PitchZero", "O0<C O4C", {On(0), On(60), Off(60)}},
+        OrderCase{"PitchZeroLast", "O0<C", {On(0), Off(0)}},
+        // Notes outside 0-127 never reach the output, and the playback goes on.
+        OrderCase{"OutOfRange", "O0<<C O4D", {On(62), Off(62)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A scheduler that takes every step at once (an enormous lead) and performs a step on its
+// recording once the real clock has passed its time (looked at whenever the playback thread
+// calls it): enough to check the times given to each step and the winding back when the
+// speed changes.
+class RecordingScheduler : public RecordingOutput, public StepScheduler {
+public:
+    StepScheduler* stepScheduler() override { return this; }
+    double clockMs() override {
+        std::lock_guard lock(mutex_);
+        PerformDue();
+        return Now();
+    }
+    double leadMs() override { return 1e12; }
+    double outputDelayMs() override { return 0.0; }
+    void schedule(const PlaybackStep& step) override {
+        std::lock_guard lock(mutex_);
+        scheduled_.push_back(step);
+        pending_.push_back(step);
+        PerformDue();
+    }
+    std::size_t cancelPending() override {
+        std::lock_guard lock(mutex_);
+        PerformDue();
+        const std::size_t dropped = pending_.size();
+        pending_.clear();
+        return dropped;
+    }
+    std::vector<PlaybackStep> scheduled() {
+        std::lock_guard lock(mutex_);
+        return scheduled_;
+    }
+
+private:
+    double Now() const {
+        const std::chrono::duration<double, std::milli> elapsed =
+            std::chrono::steady_clock::now() - epoch_;
+        return elapsed.count();
+    }
+    void PerformDue() {
+        const double now = Now();
+        while (!pending_.empty() && pending_.front().timeMs <= now) {
+            PerformStep(pending_.front(), this);
+            pending_.erase(pending_.begin());
+        }
+    }
+
+    const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+    std::mutex mutex_;
+    std::vector<PlaybackStep> scheduled_;
+    std::vector<PlaybackStep> pending_;
+};
+
+std::vector<NoteCall> CallsOf(const PlaybackStep& step) {
+    return {step.calls.begin(), step.calls.begin() + step.callCount};
+}
+
+TEST(PlaybackTiming, EachEntryLastsItsDurationDividedBySpeedFromTheScheduledStart) {
+    RecordingScheduler out;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4 4CDEF"); // 375 ms each
+    const float speed = static_cast<float>(MusicBox::CalcTEMPO2NoteSpeed(130)) * 50.0f;
+    box.SetSpeed(speed);
+    box.Play();
+    ASSERT_TRUE(done.waitFor(1));
+    const std::vector<PlaybackStep> steps = out.scheduled();
+    ASSERT_EQ(steps.size(), 5u);
+    const double entryMs = 375.0 / static_cast<double>(speed);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_DOUBLE_EQ(steps[i].offsetMs, static_cast<double>(i) * entryMs) << i;
+        EXPECT_DOUBLE_EQ(steps[i].timeMs - steps[0].timeMs, steps[i].offsetMs) << i;
+    }
+    EXPECT_EQ(CallsOf(steps[0]), (std::vector<NoteCall>{{60, 100}}));
+    EXPECT_EQ(CallsOf(steps[1]), (std::vector<NoteCall>{{60, 0}, {62, 100}}));
+    EXPECT_EQ(CallsOf(steps[4]), (std::vector<NoteCall>{{65, 0}}));
+    EXPECT_TRUE(steps[4].final);
+    EXPECT_EQ(box.LastPitch(), 65);
+}
+
+TEST(PlaybackTiming, ASpeedChangeRetimesTheSoundingEntryAndEverythingQueuedAfterIt) {
+    RecordingScheduler out;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4CDE");
+    box.SetSpeed(0.01f); // 50 s per entry
+    box.Play();
+    std::this_thread::sleep_for(20ms);
+    box.SetSpeed(1000.0f); // the sounding C is long overdue: D starts now
+    ASSERT_TRUE(done.waitFor(1));
+    const std::vector<PlaybackStep> steps = out.scheduled();
+    // First everything at the slow speed, then D, E and the end again, re-timed.
+    ASSERT_EQ(steps.size(), 7u);
+    EXPECT_DOUBLE_EQ(steps[1].offsetMs, 500.0 / static_cast<double>(0.01f));
+    EXPECT_EQ(CallsOf(steps[4]), (std::vector<NoteCall>{{60, 0}, {62, 100}}));
+    EXPECT_GE(steps[4].offsetMs, 20.0);
+    EXPECT_LT(steps[4].offsetMs, 20000.0);
+    EXPECT_DOUBLE_EQ(steps[5].offsetMs, steps[4].offsetMs + 0.5);
+    EXPECT_DOUBLE_EQ(steps[6].offsetMs, steps[5].offsetMs + 0.5);
+    EXPECT_TRUE(steps[6].final);
+}
+
+TEST(PlaybackTiming, ASlowerSpeedLengthensTheSoundingEntry) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4CD");
+    box.SetSpeed(1000.0f);
+    box.SetSpeed(0.0f); // ignored
+    box.SetSpeed(-3.0f);
+    box.SetSpeed(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(box.Speed(), 1000.0f);
+    box.SetSpeed(0.0001f); // C would now last 5,000 s
+    box.Play();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(60)}));
+    box.SetSpeed(0.00001f);
+    std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(60)}));
+    EXPECT_EQ(done.count(), 0);
+    box.SetSpeed(10000.0f);
+    ASSERT_TRUE(done.waitFor(1));
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60), On(62), Off(62)}));
+}
+
+class PlaybackStop : public testing::TestWithParam<bool> {};
+
+// With and without a scheduler that queues ahead.
+TEST_P(PlaybackStop, EndsAVeryLongNoteAtOnceAndRaisesNothing) {
+    RecordingScheduler scheduled;
+    RecordingOutput direct;
+    RecordingOutput& out = GetParam() ? scheduled : direct;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4C1D"); // at this speed D would last about 8,600 years
+    box.SetSpeed(std::numeric_limits<float>::min());
+    box.Play();
+    std::this_thread::sleep_for(10ms);
+    box.Stop();
+    EXPECT_FALSE(box.isPlaying());
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
+    // Play right after Stop always starts.
+    box.SetSpeed(1000.0f);
+    box.Play();
+    EXPECT_TRUE(box.isPlaying());
+    ASSERT_TRUE(done.waitFor(1));
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_TRUE(AllNotesEnded(out.events()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Schedulers, PlaybackStop, testing::Bool());
+
+TEST(PlaybackStop, DuringTheLastEntryEndsItWithoutDonePlaying) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4C");
+    box.SetSpeed(0.01f);
+    box.Play();
+    std::this_thread::sleep_for(10ms);
+    box.Stop();
+    box.Stop(); // a second Stop has nothing to do
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(box.LastPitch(), 60);
+}
+
+TEST(PlaybackStop, WithNothingEverPlayedDoesNothing) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    box.Stop();
+    EXPECT_EQ(box.tim(), nullptr);
+    EXPECT_TRUE(out.events().empty());
+}
+
+TEST(Playback, PlayWhilePlayingIsIgnored) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4C");
+    box.SetSpeed(0.01f);
+    box.Play();
+    const TimerThread* first = box.tim();
+    box.ParseLine("O4D"); // the running playback plays its own copy
+    box.Play();
+    EXPECT_EQ(box.tim(), first);
+    box.SetSpeed(1000.0f);
+    ASSERT_TRUE(done.waitFor(1));
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
+}
+
+TEST(Playback, NaturalEndOfAnEarlierPlaybackNeverReachesALaterOne) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4C");
+    box.SetSpeed(1000.0f);
+    box.Play();
+    ASSERT_TRUE(done.waitFor(1));
+    box.SetSpeed(0.01f);
+    box.Play();
+    std::this_thread::sleep_for(20ms);
+    box.Stop();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_FALSE(done.playingWhenRaised());
+}
+
+TEST(Playback, DonePlayingHandlerMayStartTheNextPlayback) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    std::mutex mutex;
+    std::condition_variable allDone;
+    int rounds = 0;
+    box.setDonePlayingHandler([&] {
+        std::lock_guard lock(mutex);
+        if (++rounds < 3) {
+            box.Play();
+        }
+        allDone.notify_all();
+    });
+    box.ParseLine("O4C");
+    box.SetSpeed(1000.0f);
+    box.Play();
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(allDone.wait_for(lock, kHangLimit, [&] { return rounds == 3; }));
+    lock.unlock();
+    box.Stop();
+}
+
+TEST(Playback, DestroyingTheBoxDuringPlaybackEndsTheNote) {
+    RecordingOutput out;
+    {
+        MusicBox box(&out);
+        box.setDonePlayingHandler([] { ADD_FAILURE() << "no DonePlaying after a stop"; });
+        box.ParseLine("O4C");
+        box.SetSpeed(0.01f);
+        box.Play();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
+}
+
+TEST(Playback, InstrumentChangeDuringPlaybackReachesTheOutputAtOnce) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    box.ParseLine("O4C");
+    box.SetSpeed(0.01f);
+    box.Play();
+    std::this_thread::sleep_for(10ms);
+    box.SetInstrument(41);
+    box.Stop();
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(60), {Kind::Program, 40, 0}, Off(60)}));
+}
+
+TEST(Playback, WithoutAnOutputStillKeepsTimeAndEnds) {
+    MusicBox box;
+    DoneWatcher done(box);
+    box.ParseLine("CDE");
+    box.SetSpeed(1000.0f);
+    box.Play();
+    ASSERT_TRUE(done.waitFor(1));
+    EXPECT_EQ(box.LastPitch(), 52);
+}
+
+TEST(Playback, TenThousandRapidPlayStopCyclesLeaveNoNoteSounding) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4CDEFGAB");
+    box.SetSpeed(200.0f); // a few ms per entry: some cycles stop mid-melody, some start late
+    for (int i = 0; i < 10000; ++i) {
+        box.Play();
+        ASSERT_TRUE(box.isPlaying()) << "cycle " << i;
+        if (i % 100 == 0) {
+            std::this_thread::sleep_for(3ms);
+        }
+        box.Stop();
+        ASSERT_FALSE(box.isPlaying()) << "cycle " << i;
+    }
+    EXPECT_TRUE(AllNotesEnded(out.events()));
+    EXPECT_EQ(done.count(), 0);
+}
+
+} // namespace
+} // namespace korrin
