@@ -56,7 +56,7 @@ private:
         std::uint64_t gap = tick - lastTick_;
         while (gap > kMaxDelta) {
             VarLen(kMaxDelta);
-            bytes_ += "\xFF\x01\x00";
+            bytes_ += std::string_view("\xFF\x01\x00", 3); // an empty text event
             gap -= kMaxDelta;
         }
         VarLen(gap);
