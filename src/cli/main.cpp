@@ -3,6 +3,7 @@
 #include "CliSupport.h"
 #include "MusicCommands.h"
 #include "SmfCommands.h"
+#include "SoundCommands.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -19,6 +20,7 @@ int RunCommandLine(int argc, char** argv) {
     app.fallthrough(false);
     RegisterMusicCommands(app);
     RegisterSmfCommands(app);
+    RegisterSoundCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -1,0 +1,239 @@
+#include "SoundCommands.h"
+
+#include "CliSupport.h"
+#include "OfflineRenderer.h"
+#include "SoundEngine.h"
+#include "SoundError.h"
+#include "TracingOutput.h"
+#include "music/MusicBox.h"
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace korrin::cli {
+namespace {
+
+constexpr double kDefaultTempo = 130.0; // the editor's starting tempo
+constexpr int kMinTempo = 1;
+constexpr int kMaxTempo = 255;
+// Let the last note's release be heard before the synthesizer goes.
+constexpr auto kReleaseTail = std::chrono::milliseconds(300);
+constexpr double kRenderTailMs = 1000.0;
+constexpr double kMinSampleRate = 8000.0;
+constexpr double kMaxSampleRate = 96000.0;
+constexpr int kExitInterrupted = 130;
+
+struct MelodyOptions {
+    std::string text;
+    std::string tempo;
+    std::string speed;
+    int instrument = 1;
+    std::string soundFont;
+    bool trace = false;
+    bool verbose = false;
+};
+
+struct PlayOptions : MelodyOptions {
+    std::string driver;
+    std::string driverFile;
+    int periodSize = 0;
+};
+
+struct RenderOptions : MelodyOptions {
+    std::string output;
+    std::string sampleRate = "44100";
+};
+
+void AddMelodyOptions(CLI::App* cmd, MelodyOptions& options) {
+    cmd->add_option("TEXT", options.text, "Music string; '-' or nothing reads standard input");
+    auto* tempo = cmd->add_option("--tempo", options.tempo,
+                                  "TEMPO value 1-255, as in the editor (default 130)");
+    auto* speed = cmd->add_option("--speed", options.speed, "Playback speed (> 0) instead");
+    tempo->excludes(speed);
+    cmd->add_option("--instrument", options.instrument,
+                    "General MIDI instrument 1-128 (default 1, Acoustic Grand Piano)");
+    cmd->add_option("--soundfont", options.soundFont, "SoundFont file (.sf2/.sf3) to use");
+    cmd->add_flag("--trace", options.trace,
+                  "Print each note event: ms since the start (3 decimals), note, velocity");
+    cmd->add_flag("--verbose", options.verbose, "Say which SoundFont and audio driver are used");
+}
+
+float SpeedOf(const MelodyOptions& options) {
+    if (!options.speed.empty()) {
+        const double speed = ParseNumberArgument("--speed", options.speed);
+        const auto single = static_cast<float>(speed);
+        if (!(single > 0.0f) || std::isinf(single)) {
+            throw CommandError(kExitUsage,
+                               "--speed must be greater than 0, not '" + options.speed + "'");
+        }
+        return single;
+    }
+    const double tempo =
+        options.tempo.empty() ? kDefaultTempo : ParseNumberArgument("--tempo", options.tempo);
+    if (tempo < kMinTempo || tempo > kMaxTempo) {
+        throw CommandError(kExitUsage,
+                           "--tempo must be from 1 to 255, not '" + options.tempo + "'");
+    }
+    return static_cast<float>(MusicBox::CalcTEMPO2NoteSpeed(std::trunc(tempo)));
+}
+
+void CheckInstrument(int instrument) {
+    if (instrument < 1 || instrument > 128) {
+        throw CommandError(kExitUsage,
+                           "--instrument must be from 1 to 128, not " + std::to_string(instrument));
+    }
+}
+
+// One line per PlayNote call of the step.
+void PrintStep(const PlaybackStep& step) {
+    for (std::uint8_t i = 0; i < step.callCount; ++i) {
+        std::printf("%.3f %d %d\n", step.offsetMs, step.calls[i].note, step.calls[i].velocity);
+    }
+    std::fflush(stdout);
+}
+
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnInterrupt(int) {
+    gInterrupted.store(true);
+}
+
+// Waits for DonePlaying, or for Ctrl-C.
+class PlaybackWaiter {
+public:
+    void done() {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    }
+    // True at the natural end, false when interrupted. Checks for Ctrl-C every 20 ms: the
+    // signal handler itself may not touch a mutex.
+    bool wait() {
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            if (gInterrupted.load()) {
+                return false;
+            }
+            changed_.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+};
+
+NoteArrays ParsedNotes(const MelodyOptions& options, CLI::App* cmd) {
+    MusicBox box;
+    box.ParseLine(ReadTextArgument(options.text, cmd->count("TEXT") > 0));
+    return NoteArrays{box.Pitch(), box.Velocity(), box.Duration()};
+}
+
+void RunPlay(const PlayOptions& options, CLI::App* cmd) {
+    const float speed = SpeedOf(options);
+    CheckInstrument(options.instrument);
+    if (options.periodSize < 0 || options.periodSize > 65536) {
+        throw CommandError(kExitUsage, "--period-size must be from 64 to 65536 frames");
+    }
+    const std::string text = ReadTextArgument(options.text, cmd->count("TEXT") > 0);
+
+    SoundOptions soundOptions;
+    soundOptions.soundFont = options.soundFont;
+    soundOptions.audioDriver =
+        options.driver.empty() && !options.driverFile.empty() ? "file" : options.driver;
+    soundOptions.driverFile = options.driverFile;
+    soundOptions.periodSize = options.periodSize;
+    SoundEngine engine(soundOptions);
+    engine.start();
+    const SoundStatus status = engine.status();
+    if (!status.ok()) {
+        throw CommandError(kExitFailure, status.detail);
+    }
+    if (options.verbose) {
+        std::fprintf(stderr, "SoundFont: %s\nAudio driver: %s\n", status.soundFont.c_str(),
+                     status.audioDriver.c_str());
+    }
+    TracingOutput traced(engine, PrintStep);
+    PlaybackWaiter waiter;
+    {
+        MusicBox box(options.trace ? static_cast<NoteOutput*>(&traced) : &engine);
+        box.ParseLine(text);
+        box.SetInstrument(options.instrument);
+        box.SetSpeed(speed);
+        box.setDonePlayingHandler([&waiter] { waiter.done(); });
+        gInterrupted.store(false);
+        auto previous = std::signal(SIGINT, OnInterrupt);
+        box.Play();
+        const bool finished = waiter.wait();
+        box.Stop();
+        std::signal(SIGINT, previous);
+        if (!finished) {
+            throw CommandError(kExitInterrupted, "interrupted");
+        }
+    }
+    std::this_thread::sleep_for(kReleaseTail);
+}
+
+void RunRender(const RenderOptions& options, CLI::App* cmd) {
+    const float speed = SpeedOf(options);
+    CheckInstrument(options.instrument);
+    const double sampleRate = ParseNumberArgument("--sample-rate", options.sampleRate);
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
+        throw CommandError(kExitUsage, "--sample-rate must be from 8000 to 96000");
+    }
+    const NoteArrays notes = ParsedNotes(options, cmd);
+    try {
+        OfflineRenderer renderer(options.soundFont, sampleRate);
+        if (options.verbose) {
+            std::fprintf(stderr, "SoundFont: %s\n", renderer.soundFont().c_str());
+        }
+        renderer.SetInstrument(options.instrument);
+        renderer.RenderToWav(notes, speed, kRenderTailMs, options.output,
+                             options.trace ? PrintStep
+                                           : std::function<void(const PlaybackStep&)>());
+    } catch (const SoundError& error) {
+        throw CommandError(kExitFailure, error.what());
+    }
+}
+
+void RegisterPlay(CLI::App& app) {
+    auto options = std::make_shared<PlayOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "play", "Play a music string in real time (as the editor's Play) until it ends");
+    AddMelodyOptions(cmd, *options);
+    cmd->add_option("--driver", options->driver,
+                    "FluidSynth audio driver (pulseaudio, alsa, jack, sdl2, file, ...)");
+    cmd->add_option("--driver-file", options->driverFile,
+                    "WAV file for the 'file' driver, written in real time");
+    cmd->add_option("--period-size", options->periodSize, "Audio driver period in frames");
+    cmd->callback([cmd, options] { RunPlay(*options, cmd); });
+}
+
+void RegisterRender(CLI::App& app) {
+    auto options = std::make_shared<RenderOptions>();
+    CLI::App* cmd =
+        app.add_subcommand("render", "Render a music string offline to a 16-bit stereo WAV file");
+    AddMelodyOptions(cmd, *options);
+    cmd->add_option("-o,--output", options->output, "WAV file to write")->required();
+    cmd->add_option("--sample-rate", options->sampleRate, "Sample rate in Hz (default 44100)");
+    cmd->callback([cmd, options] { RunRender(*options, cmd); });
+}
+
+} // namespace
+
+void RegisterSoundCommands(CLI::App& app) {
+    RegisterPlay(app);
+    RegisterRender(app);
+}
+
+} // namespace korrin::cli
