@@ -1,0 +1,58 @@
+#pragma once
+
+#include "smf/KestoMusicConverter.h"
+#include "smf/ZanMidiClass.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korrin {
+
+// What the faithful conversion had to leave out or bend, for the import report.
+struct FaithfulImportReport {
+    std::size_t notesWritten = 0;           // notes of the file in the string (repeats count once)
+    std::size_t notesDroppedByOneVoice = 0; // the lower notes of chords
+    std::size_t notesMerged = 0;            // flams and grace notes: onsets too close to write
+    std::size_t notesSplitIntoRepeats = 0;  // notes longer than any single writable length
+    std::size_t restsWritten = 0;           // rest commands "," (each one a rest entry when parsed)
+    std::size_t tempoChangesIgnored = 0;    // tempo events of track 0 after the first tempo
+    double largestOnsetRoundingMs = 0.0;    // at speed 1.0, where a quarter note is 375 ms
+};
+
+// The faithful conversion's result: the same fields as the default conversion (outcome, music,
+// BPM × mapping factor, program text, cut; includeZero stays false) and the report.
+struct FaithfulMusicResult {
+    KestoMusicResult result;
+    FaithfulImportReport report;
+};
+
+// Turns one track and channel into a music string that sounds, through MusicBox::ParseLine,
+// as the file does: one voice (the top note of every chord), every onset placed from the
+// file's absolute time, rests that take their time, and pitches in the parser's own octave
+// numbering (MIDI 60 is "O4C"). Lengths are digits with dots and "[" / "]", so triplets,
+// 32nds and swing survive. A blank separates bars.
+class FaithfulConverter {
+public:
+    static constexpr std::size_t kMusicLimitBytes = KestoMusicConverter::kMusicLimitBytes;
+    // "0[[": nothing shorter can be written, so onsets closer than this merge.
+    static constexpr std::int32_t kShortestLengthMs = 41;
+    // "1.]]": longer notes are written as repeated notes.
+    static constexpr std::int32_t kLongestLengthMs = 5062;
+    // The parser's time scale at speed 1.0: a quarter note ("4") is 375 ms.
+    static constexpr double kQuarterNoteMs = 375.0;
+
+    // A pure function of its arguments, linear in the track's events and the output size.
+    // `channel` is 0-15 (anything else matches no event); `noteLen` is the mapping factor 1, 2
+    // or 4: a quarter note of the file lasts noteLen × 375 ms in the string, and the BPM is the
+    // file's first tempo × noteLen. Outcomes as the default conversion: NoSuchTrack,
+    // NoChannelEvents, UnusableTiming (division 0 or a mapping factor that is no positive
+    // number).
+    static FaithfulMusicResult Convert(const ZanMidiClass& file, std::size_t trackIndex,
+                                       std::int32_t channel, double noteLen,
+                                       std::size_t musicLimitBytes = kMusicLimitBytes);
+
+    // The first valid tempo of track 0 as BPM, or 120 when there is none.
+    static double FirstBpm(const ZanMidiClass& file);
+};
+
+} // namespace korrin
