@@ -29,8 +29,8 @@ void InstallQtTranslations(QCoreApplication& app) {
 
 } // namespace
 
-App::App(int& argc, char** argv)
-    : QApplication(argc, argv), sound_(std::make_unique<SoundSetup>()) {
+App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
+    : QApplication(argc, argv), sound_(std::make_unique<SoundSetup>(std::move(soundLoader))) {
     setApplicationName(QStringLiteral("KorrinMusic"));
     setApplicationVersion(QStringLiteral(KORRIN_VERSION));
     setDesktopFileName(QStringLiteral("korrinmusic"));

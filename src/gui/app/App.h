@@ -2,6 +2,7 @@
 
 #include "app/FileTypes1.h"
 #include "app/MenuBar1.h"
+#include "app/SoundSetup.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -9,14 +10,12 @@
 
 namespace korrin {
 
-class SoundSetup;
-
 // The application: builds the globals, the MIDI file type and the menu bar, and at the start
 // of the event loop shows the welcome window and then the editor.
 class App : public QApplication {
     Q_OBJECT
 public:
-    App(int& argc, char** argv);
+    App(int& argc, char** argv, SoundSetup::Loader soundLoader = SoundSetup::EngineLoader());
     ~App() override;
 
     static App* Instance();

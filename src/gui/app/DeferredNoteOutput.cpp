@@ -29,4 +29,9 @@ void DeferredNoteOutput::programChange(int program) {
     }
 }
 
+StepScheduler* DeferredNoteOutput::stepScheduler() {
+    NoteOutput* target = target_.load();
+    return target != nullptr ? target->stepScheduler() : nullptr;
+}
+
 } // namespace korrin

@@ -18,6 +18,7 @@ public:
     void noteOn(int note, int velocity) override;
     void noteOff(int note) override;
     void programChange(int program) override;
+    StepScheduler* stepScheduler() override;
 
 private:
     std::atomic<NoteOutput*> target_{nullptr};

@@ -14,4 +14,12 @@ const FileType* FileTypes1::ByName(const QString& name) const {
     return pMid.name.compare(name, Qt::CaseInsensitive) == 0 ? &pMid : nullptr;
 }
 
+QString FileTypes1::MidiOpenFilter() const {
+    QStringList patterns;
+    for (const QString& extension : pMid.extensions + QStringList{QStringLiteral(".midi")}) {
+        patterns << QStringLiteral("*") + extension << QStringLiteral("*") + extension.toUpper();
+    }
+    return QStringLiteral("%1 (%2)").arg(pMid.name, patterns.join(QLatin1Char(' ')));
+}
+
 } // namespace korrin

@@ -24,6 +24,9 @@ public:
 
     // The member with this name (compared without regard to case), or nullptr.
     const FileType* ByName(const QString& name) const;
+    // The filter of the MIDI open-file dialogs: pMid's ".mid" and the ".midi" other systems
+    // write, each also in capitals, which case-sensitive native dialogs would otherwise hide.
+    QString MidiOpenFilter() const;
 };
 
 } // namespace korrin

@@ -32,7 +32,7 @@ void MenuBar1::BuildFileMenu() {
     auto* file = addMenu(tr("ファイル"));
     file->setObjectName(QStringLiteral("FileMenu"));
     file->menuAction()->setObjectName(QStringLiteral("FileMenu"));
-    QAction* quit = AddItem(file, "FileQuit", tr("&Quit"), QKeySequence::Quit);
+    QAction* quit = AddItem(file, "FileQuit", tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -48,14 +48,17 @@ void MenuBar1::BuildEditMenu() {
         connect(action, &QAction::triggered, editCommands_,
                 [this, command] { editCommands_->Run(command); });
     };
-    bind(AddItem(edit, "EditUndo", tr("取り消し"), QKeySequence::Undo), Command::Undo);
+    bind(AddItem(edit, "EditUndo", tr("取り消し"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
+         Command::Undo);
     AddSeparator(edit, "UntitledMenu1");
-    bind(AddItem(edit, "EditCut", tr("カット"), QKeySequence::Cut), Command::Cut);
-    bind(AddItem(edit, "EditCopy", tr("コピー"), QKeySequence::Copy), Command::Copy);
-    bind(AddItem(edit, "EditPaste", tr("ペースト"), QKeySequence::Paste), Command::Paste);
+    bind(AddItem(edit, "EditCut", tr("カット"), QKeySequence(Qt::CTRL | Qt::Key_X)), Command::Cut);
+    bind(AddItem(edit, "EditCopy", tr("コピー"), QKeySequence(Qt::CTRL | Qt::Key_C)),
+         Command::Copy);
+    bind(AddItem(edit, "EditPaste", tr("ペースト"), QKeySequence(Qt::CTRL | Qt::Key_V)),
+         Command::Paste);
     bind(AddItem(edit, "EditClear", tr("消去"), QKeySequence()), Command::Clear);
     AddSeparator(edit, "UntitledMenu0");
-    bind(AddItem(edit, "EditSelectAll", tr("すべてを選択"), QKeySequence::SelectAll),
+    bind(AddItem(edit, "EditSelectAll", tr("すべてを選択"), QKeySequence(Qt::CTRL | Qt::Key_A)),
          Command::SelectAll);
     AddSeparator(edit, "UntitledSeparator");
     QAction* about =

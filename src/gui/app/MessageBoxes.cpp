@@ -1,5 +1,6 @@
 #include "app/MessageBoxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace korrin {
@@ -20,6 +21,10 @@ DesktopMessageBoxes gDesktopBoxes;
 MessageBoxes* gCurrent = &gDesktopBoxes;
 
 } // namespace
+
+void MessageBoxes::Beep() {
+    QApplication::beep();
+}
 
 MessageBoxes& MessageBoxes::Current() {
     return *gCurrent;

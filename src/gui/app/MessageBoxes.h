@@ -14,6 +14,8 @@ public:
 
     // Tells the user about a problem without blocking the caller.
     virtual void Warn(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The system beep that goes with some messages; tests count it instead.
+    virtual void Beep();
 
     static MessageBoxes& Current();
     // Replaces the current message boxes; nullptr restores the desktop's.

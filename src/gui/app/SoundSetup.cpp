@@ -1,11 +1,42 @@
 #include "app/SoundSetup.h"
 
+#include "SoundEngine.h"
+
 #include <QMetaObject>
 
 namespace korrin {
 
+QString SoundSetup::ProblemText(const SoundStatus& status) {
+    QString text;
+    switch (status.state) {
+    case SoundState::Ok:
+    case SoundState::Starting:
+        return QString();
+    case SoundState::NoSoundFont:
+        text = tr("General MIDIのSoundFontが見つからないため、音が鳴りません。\n"
+                  "「sudo apt install fluid-soundfont-gm」でSoundFontを入れるか、環境変数 "
+                  "KORRINMUSIC_SOUNDFONT にSoundFontファイル（.sf2/.sf3）を指定して、"
+                  "KorrinMusicを起動し直してください。");
+        break;
+    case SoundState::NoAudioDevice:
+        text = tr("オーディオ出力装置を開けないため、音が鳴りません。\n"
+                  "サウンドカードがつながっていて、PulseAudio（またはPipeWire）が動いているかを"
+                  "確かめてから、KorrinMusicを起動し直してください。");
+        break;
+    }
+    text += tr("\n\n編集はこのまま続けられます。");
+    if (!status.detail.empty()) {
+        text += tr("\n\n詳細: %1").arg(QString::fromStdString(status.detail));
+    }
+    return text;
+}
+
 SoundSetup::Loader SoundSetup::EngineLoader() {
-    return [] { return Result{nullptr, tr("音源が組み込まれていないため、音は鳴りません。")}; };
+    return [] {
+        auto engine = std::make_shared<SoundEngine>();
+        engine->start();
+        return Result{engine, ProblemText(engine->status())};
+    };
 }
 
 SoundSetup::SoundSetup(Loader loader) : loader_(std::move(loader)) {}

@@ -10,6 +10,8 @@
 
 namespace korrin {
 
+struct SoundStatus;
+
 // Owns the program's sound engine. Loading a SoundFont takes up to half a second, so it runs on
 // a worker thread while the welcome window shows; until it is done, output() is silent.
 class SoundSetup : public QObject {
@@ -23,6 +25,8 @@ public:
 
     // The synthesizer of the sound layer, with its SoundFont and audio driver.
     static Loader EngineLoader();
+    // What the user is told when the synthesizer cannot sound; empty when it can.
+    static QString ProblemText(const SoundStatus& status);
 
     explicit SoundSetup(Loader loader = EngineLoader());
     ~SoundSetup() override;

@@ -100,6 +100,8 @@ void Window2::CreateControls() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(kWelcomeMs);
     Timer1->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the welcome window must stay its full time.
+    Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &Window2::Timer1_Action);
 }
 

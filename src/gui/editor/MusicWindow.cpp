@@ -7,6 +7,7 @@
 #include "app/Pictures.h"
 #include "editor/BevelButton.h"
 #include "editor/InstrumentList.h"
+#include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
 #include "editor/NoteText.h"
 #include "editor/PianoKeyboard.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -153,6 +155,7 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
     CreateControls();
     ConnectHandlers();
     OpenControls();
+    new MidiFileDrop(this, [this](const QString& file) { ImportFile(file); });
     Event_Open();
 }
 
@@ -562,12 +565,19 @@ void MusicWindow::ApplyPB_Action() {
 }
 
 void MusicWindow::SMFPB_Action() {
-    auto& runner = ImportRunner();
-    if (!runner) {
-        return;
-    }
     static const FileTypes1 fileTypes;
-    TakeImportResult(runner(this, fileTypes.pMid.DialogFilter(), mNoteLen));
+    const QString file = QFileDialog::getOpenFileName(this, tr("Standard MIDIファイルを開く"),
+                                                      QString(), fileTypes.MidiOpenFilter());
+    if (!file.isEmpty()) {
+        ImportFile(file);
+    }
+}
+
+void MusicWindow::ImportFile(const QString& file) {
+    auto& runner = ImportRunner();
+    if (runner) {
+        TakeImportResult(runner(this, file, mNoteLen));
+    }
 }
 
 void MusicWindow::TakeImportResult(const QString& result) {

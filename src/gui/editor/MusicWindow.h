@@ -104,10 +104,12 @@ public:
     void Event_Open();
     void Event_Close();
 
-    // Runs the Import SMF dialog for the editor: given the MIDI file type's dialog filter and
-    // mNoteLen, returns the import result text. Unset until the import dialog is built in.
-    static std::function<QString(QWidget* parent, const QString& filter, std::int32_t noteLen)>&
+    // The import dialog's GetMidiData: runs the dialog on a MIDI file with mNoteLen and returns
+    // the import result text. Unset until the import dialog is built in.
+    static std::function<QString(QWidget* parent, const QString& file, std::int32_t noteLen)>&
     ImportRunner();
+    // Imports `file` as Import SMF does once a file is chosen (also for dropped files).
+    void ImportFile(const QString& file);
     // Takes an import result text ("music@@@@@bpm@@@@@program") into the editor.
     void TakeImportResult(const QString& result);
 

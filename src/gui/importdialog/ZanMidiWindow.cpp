@@ -1,0 +1,468 @@
+#include "importdialog/ZanMidiWindow.h"
+
+#include "app/FileTypes1.h"
+#include "app/MessageBoxes.h"
+#include "editor/MusicWindow.h"
+#include "music/LeadingNumber.h"
+#include "music/Saturate.h"
+#include "smf/ImportDialogRules.h"
+#include "smf/ReadWholeFile.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <array>
+
+namespace korrin {
+namespace {
+
+QPointer<ZanMidiWindow> gInstance;
+
+constexpr int kChannels = 16;
+constexpr int kListColumns = 6;
+constexpr int kSystemFontPixels = 12;
+
+struct Mapping {
+    const char* text;
+    double noteLen;
+};
+constexpr std::array<Mapping, 3> kMappings = {
+    {{QT_TR_NOOP("8 = 8分音符"), 1.0},
+     {QT_TR_NOOP("8 = 16分音符"), 2.0},
+     {QT_TR_NOOP("8 = 32分音符"), 4.0}}};
+
+// The same face as the editor: IPA P Gothic draws Japanese and Latin alike; the desktop's font
+// stands in where it is missing.
+QFont DialogFont(int pixels, bool bold = false) {
+    QFont font;
+    font.setFamilies({QStringLiteral("IPAPGothic"), font.family()});
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect geometry, int pixels) {
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(geometry);
+    button->setFont(DialogFont(pixels));
+    // Neither button answers Return: Return belongs to the music-string field.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry, const QFont& font,
+                  Qt::Alignment alignment = Qt::AlignLeft) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+QComboBox* MakeMenu(QWidget* parent, QRect geometry) {
+    auto* menu = new QComboBox(parent);
+    menu->setGeometry(geometry);
+    menu->setFont(DialogFont(12));
+    return menu;
+}
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::filesystem::path LocalPath(const QString& file) {
+    return std::filesystem::path(QFile::encodeName(file).toStdString());
+}
+
+} // namespace
+
+ZanMidiWindow* ZanMidiWindow::Instance(QWidget* parent) {
+    if (gInstance.isNull()) {
+        gInstance = new ZanMidiWindow(parent);
+        gInstance->endsAfterUse_ = true;
+    }
+    return gInstance.data();
+}
+
+ZanMidiWindow* ZanMidiWindow::Existing() {
+    return gInstance.data();
+}
+
+void ZanMidiWindow::InstallAsEditorImport() {
+    MusicWindow::ImportRunner() = [](QWidget* parent, const QString& file, std::int32_t noteLen) {
+        return Instance(parent)->GetMidiData(file, noteLen);
+    };
+}
+
+ZanMidiWindow::ZanMidiWindow(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(tr("Standard Midi File"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(kContentWidth, kContentHeight);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 255));
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    CreateControls();
+    NameControls();
+    NoteLenPM_Open();
+    ConnectHandlers();
+}
+
+ZanMidiWindow::~ZanMidiWindow() = default;
+
+// Controls in the design's creation order; none is tied to the window's edges, so widening
+// the window reveals "Read", BpmEF and the list to the right and moves nothing.
+void ZanMidiWindow::CreateControls() {
+    CreateTrackControls();
+    CreateResultControls();
+    CreateMappingControls();
+}
+
+void ZanMidiWindow::CreateTrackControls() {
+    PushButton1 = MakeButton(this, tr("Read"), QRect(410, 14, 80, 20), kSystemFontPixels);
+    Lb = new QTreeWidget(this);
+    Lb->setGeometry(410, 149, 460, 174);
+    Lb->setColumnCount(kListColumns);
+    Lb->setHeaderLabels(QStringList(kListColumns, QString()));
+    Lb->setRootIsDecorated(false);
+    Lb->setFont(DialogFont(10));
+    Lb->setSelectionMode(QAbstractItemView::SingleSelection);
+    Lb->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Lb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Widths "100,120,100,100,*,80": the starred column takes what the others leave, which
+    // in 460 pixels is nothing.
+    QHeaderView* header = Lb->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(0);
+    const std::array<int, kListColumns> widths = {100, 120, 100, 100, 0, 80};
+    for (int column = 0; column < kListColumns; ++column) {
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        Lb->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+    }
+    ConvPB = MakeButton(this, tr("OK"), QRect(290, 400, 80, 20), 12);
+    ConvPB->setEnabled(false);
+}
+
+void ZanMidiWindow::CreateResultControls() {
+    KestoMusicEF = new QPlainTextEdit(this);
+    KestoMusicEF->setGeometry(10, 94, 370, 218);
+    KestoMusicEF->setFont(DialogFont(12));
+    KestoMusicEF->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    KestoMusicEF->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TrackPM = MakeMenu(this, QRect(103, 61, 188, 20));
+    BpmEF = new QLineEdit(QStringLiteral("120"), this);
+    BpmEF->setGeometry(410, 99, 80, 22);
+    BpmEF->setFont(DialogFont(kSystemFontPixels));
+    StaticText1 = MakeLabel(this, tr("トラック番号："), QRect(10, 65, 89, 20), DialogFont(12),
+                            Qt::AlignRight);
+    CancelPB = MakeButton(this, tr("キャンセル"), QRect(189, 400, 90, 20), 12);
+    StaticText2 = MakeLabel(this, tr("トラック番号および音符の対応を選択して下さい..."),
+                            QRect(10, 14, 330, 39), DialogFont(14, true));
+    StaticText2->setWordWrap(true);
+    StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void ZanMidiWindow::CreateMappingControls() {
+    StaticText3 = MakeLabel(this, tr("音符の対応："), QRect(10, 345, 119, 20), DialogFont(12),
+                            Qt::AlignRight);
+    NoteLenPM = MakeMenu(this, QRect(141, 342, 229, 20));
+    BpmST = MakeLabel(this, tr("(BPM=144)"), QRect(141, 374, 163, 20),
+                      DialogFont(kSystemFontPixels));
+    IncludeZeroST = MakeLabel(this, tr("※音の長さ０の音符がいくつか含まれています..."),
+                              QRect(15, 319, 355, 20), DialogFont(11, true));
+    QPalette red = IncludeZeroST->palette();
+    red.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
+    IncludeZeroST->setPalette(red);
+    IncludeZeroST->setVisible(false);
+    ChannelPM = MakeMenu(this, QRect(303, 61, 77, 20));
+    for (int channel = 0; channel < kChannels; ++channel) {
+        ChannelPM->addItem(QStringLiteral("CH=%1").arg(channel));
+    }
+    ChannelPM->setCurrentIndex(0);
+}
+
+// Every control carries its design name, so it can be found by name like the handlers do.
+void ZanMidiWindow::NameControls() {
+    const std::pair<QWidget*, const char*> named[] = {
+        {PushButton1, "PushButton1"}, {Lb, "Lb"},
+        {ConvPB, "ConvPB"},           {KestoMusicEF, "KestoMusicEF"},
+        {TrackPM, "TrackPM"},         {BpmEF, "BpmEF"},
+        {StaticText1, "StaticText1"}, {CancelPB, "CancelPB"},
+        {StaticText2, "StaticText2"}, {StaticText3, "StaticText3"},
+        {NoteLenPM, "NoteLenPM"},     {BpmST, "BpmST"},
+        {IncludeZeroST, "IncludeZeroST"}, {ChannelPM, "ChannelPM"}};
+    for (const auto& [control, name] : named) {
+        control->setObjectName(QString::fromLatin1(name));
+    }
+}
+
+void ZanMidiWindow::ConnectHandlers() {
+    connect(PushButton1, &QPushButton::clicked, this, &ZanMidiWindow::PushButton1_Action);
+    connect(ConvPB, &QPushButton::clicked, this, &ZanMidiWindow::ConvPB_Action);
+    connect(CancelPB, &QPushButton::clicked, this, &ZanMidiWindow::CancelPB_Action);
+    connect(TrackPM, &QComboBox::currentIndexChanged, this, &ZanMidiWindow::TrackPM_Change);
+    connect(ChannelPM, &QComboBox::currentIndexChanged, this, &ZanMidiWindow::ChannelPM_Change);
+    connect(NoteLenPM, &QComboBox::currentIndexChanged, this, &ZanMidiWindow::NoteLenPM_Change);
+    // textChanged, not textEdited: the conversion's own writes refresh the label too.
+    connect(BpmEF, &QLineEdit::textChanged, this, &ZanMidiWindow::BpmEF_TextChange);
+}
+
+// ---- Loading
+
+QString ZanMidiWindow::GetMidiData(const QString& file, std::int32_t noteLen) {
+    if (file.isEmpty()) {
+        return {};
+    }
+    mNoteLen = noteLen;
+    LoadMidiData(file);
+    const bool taken = exec() == QDialog::Accepted;
+    const QString result =
+        taken ? FromUtf8(ImportResultText(ToUtf8(mResNote), ToUtf8(mResBpm), ToUtf8(mResInstNum)))
+              : QString::fromLatin1(kNothingImported.data(),
+                                    static_cast<qsizetype>(kNothingImported.size()));
+    if (endsAfterUse_) {
+        // The fields were read above; the next import starts with a fresh dialog.
+        deleteLater();
+    }
+    return result;
+}
+
+void ZanMidiWindow::LoadMidiData(const QString& file) {
+    QString path = file;
+    if (path.isEmpty()) {
+        static const FileTypes1 fileTypes;
+        path = QFileDialog::getOpenFileName(this, tr("Standard MIDIファイルを開く"), QString(),
+                                            fileTypes.MidiOpenFilter());
+        if (path.isEmpty()) {
+            SelectDefaultTrack();
+            return;
+        }
+    }
+    // Whatever the new file yields, the previous file's result must not be taken over.
+    ClearResult();
+    if (!ReadFile(path)) {
+        return;
+    }
+    {
+        // Rebuilding the menu must not convert half-listed tracks.
+        const QSignalBlocker blocker(TrackPM);
+        ListHeader();
+        ListTracks();
+    }
+    if (mMid->mTrack.empty()) {
+        return;
+    }
+    {
+        const QSignalBlocker blocker(TrackPM);
+        SelectDefaultTrack();
+    }
+    TrackPM_Change();
+}
+
+// False when the file could not be read at all; a file that is no Standard MIDI File reads
+// as an empty tree and is explained here, before it is listed.
+bool ZanMidiWindow::ReadFile(const QString& file) {
+    WholeFile whole = ReadWholeFile(LocalPath(file));
+    if (!whole.error.empty()) {
+        Tell(OpenFailureText(file, whole.error));
+        return false;
+    }
+    const bool empty = whole.bytes.empty();
+    mMid = std::make_unique<ZanMidiClass>(std::move(whole.bytes));
+    if (mMid->mTrack.empty()) {
+        Tell(NoTracksText(file, empty));
+    }
+    return true;
+}
+
+void ZanMidiWindow::ListHeader() {
+    Lb->clear();
+    TrackPM->clear();
+    AddData(tr("Header情報"), {}, {}, {}, {}, {});
+    AddData(tr("フォーマット"), QString::number(mMid->mFormat), {}, {}, {}, {});
+    AddData(tr("トラック数"), QString::number(mMid->mNumTracks), {}, {}, {}, {});
+    AddData(tr("四分音符Ticks"), QString::number(mMid->mDeltatime), {}, {}, {}, {});
+    AddData({}, {}, {}, {}, {}, {});
+    AddData(tr("トラックデータ"), {}, {}, {}, {}, {});
+}
+
+void ZanMidiWindow::ListTracks() {
+    QStringList labels;
+    labels.reserve(static_cast<qsizetype>(mMid->mTrack.size()));
+    for (std::size_t i = 0; i < mMid->mTrack.size(); ++i) {
+        labels << FromUtf8(TrackLabel(mMid->mTrack[i], i));
+    }
+    // One insertion for all rows: a file can hold many thousands of tiny tracks.
+    TrackPM->addItems(labels);
+}
+
+void ZanMidiWindow::SelectDefaultTrack() {
+    if (TrackPM->count() > 0) {
+        TrackPM->setCurrentIndex(
+            static_cast<int>(DefaultTrackIndex(static_cast<std::size_t>(TrackPM->count()))));
+    }
+}
+
+void ZanMidiWindow::AddData(const QString& c0, const QString& c1, const QString& c2,
+                            const QString& c3, const QString& c4, const QString& c5) {
+    new QTreeWidgetItem(Lb, {c0, c1, c2, c3, c4, c5});
+}
+
+// ---- Conversion
+
+void ZanMidiWindow::Convert2KestoMusic() {
+    if (!mMid || TrackPM->currentIndex() < 0) {
+        return;
+    }
+    const KestoMusicResult result = KestoMusicConverter::Convert(
+        *mMid, static_cast<std::size_t>(TrackPM->currentIndex()), mNoteCH, mNoteLen);
+    switch (result.outcome) {
+    case KestoMusicResult::Outcome::Converted:
+        ShowConversion(result);
+        break;
+    case KestoMusicResult::Outcome::NoChannelEvents:
+        // The previous result stays, so OK still takes over what the user last saw.
+        MessageBoxes::Current().Beep();
+        Tell(tr("このトラックはノートデータを含んでいません..."));
+        break;
+    case KestoMusicResult::Outcome::UnusableTiming:
+        ClearResult();
+        Tell(mMid->mDeltatime <= 0
+                 ? tr("このファイルは四分音符のTicks数が0のため、音符の長さを計算できません。"
+                      "別のファイルを読み込んでください。")
+                 : tr("音符の対応が正しくないため、変換できません。"));
+        break;
+    case KestoMusicResult::Outcome::NoSuchTrack:
+        break;
+    }
+}
+
+void ZanMidiWindow::ShowConversion(const KestoMusicResult& result) {
+    const KestoMusicConverter thresholds(mMid->mDeltatime, mNoteLen);
+    p1Delta = thresholds.p1Delta;
+    p2dDelta = thresholds.p2dDelta;
+    p2Delta = thresholds.p2Delta;
+    p4dDelta = thresholds.p4dDelta;
+    p4Delta = thresholds.p4Delta;
+    p8dDelta = thresholds.p8dDelta;
+    p8Delta = thresholds.p8Delta;
+    p16dDelta = thresholds.p16dDelta;
+    p16Delta = thresholds.p16Delta;
+    mIncludeZero = result.includeZero;
+    mResInstNum = FromUtf8(result.program);
+    KestoMusicEF->setPlainText(FromUtf8(result.music));
+    BpmEF->setText(FromUtf8(FormatBpm(result.bpm)));
+    // Writing the text it already holds raises no change, yet the label must take this form.
+    BpmEF_TextChange();
+    IncludeZeroST->setVisible(mIncludeZero);
+    ConvPB->setEnabled(true);
+    if (result.cut) {
+        Tell(tr("変換結果が大きすぎるため、音楽文字列は %1 MB で打ち切られています。")
+                 .arg(KestoMusicConverter::kMusicLimitBytes >> 20));
+    }
+}
+
+// Nothing converted from the current file yet: OK would hand back a result built from
+// nothing, or from the previous file.
+void ZanMidiWindow::ClearResult() {
+    KestoMusicEF->clear();
+    IncludeZeroST->setVisible(false);
+    mIncludeZero = false;
+    mResInstNum.clear();
+    ConvPB->setEnabled(false);
+}
+
+void ZanMidiWindow::Tell(const QString& text) {
+    MessageBoxes::Current().Warn(this, windowTitle(), text);
+}
+
+QString ZanMidiWindow::NoTracksText(const QString& file, bool empty) {
+    const QString name = QFileInfo(file).fileName();
+    const QString why = empty ? tr("ファイルが空です。")
+                              : tr("先頭に Standard MIDI File のヘッダー（MThd）がありません。");
+    return tr("「%1」は Standard MIDI File として読み込めませんでした。%2\n"
+              "別のファイルを「Read」で読み込むか、キャンセルしてください。")
+        .arg(name, why);
+}
+
+QString ZanMidiWindow::OpenFailureText(const QString& file, const std::string& systemError) {
+    const QFileInfo info(file);
+    QString why;
+    if (!info.exists()) {
+        why = tr("ファイルが見つかりません。");
+    } else if (info.isDir()) {
+        why = tr("フォルダーはファイルとして開けません。");
+    } else if (!info.isReadable()) {
+        why = tr("ファイルを読む権限がありません。");
+    } else {
+        why = tr("ファイルを読み込めません（%1）。").arg(FromUtf8(systemError));
+    }
+    return tr("「%1」を開けませんでした。%2").arg(info.fileName(), why);
+}
+
+// ---- Handlers
+
+void ZanMidiWindow::PushButton1_Action() {
+    LoadMidiData(QString());
+}
+
+void ZanMidiWindow::TrackPM_Change() {
+    Convert2KestoMusic();
+}
+
+void ZanMidiWindow::ChannelPM_Change() {
+    mNoteCH = ChannelPM->currentIndex();
+    Convert2KestoMusic();
+}
+
+void ZanMidiWindow::NoteLenPM_Open() {
+    const QSignalBlocker blocker(NoteLenPM);
+    for (const Mapping& mapping : kMappings) {
+        NoteLenPM->addItem(tr(mapping.text));
+    }
+    mNoteLen = 1.0;
+    NoteLenPM->setCurrentIndex(0);
+}
+
+void ZanMidiWindow::NoteLenPM_Change() {
+    const int row = NoteLenPM->currentIndex();
+    if (row >= 0 && row < static_cast<int>(kMappings.size())) {
+        mNoteLen = kMappings[static_cast<std::size_t>(row)].noteLen;
+    }
+    Convert2KestoMusic();
+}
+
+void ZanMidiWindow::BpmEF_TextChange() {
+    const std::int32_t bpm = SaturateToInt32(LeadingNumber(ToUtf8(BpmEF->text())));
+    BpmST->setText(tr("(BPM = %1)").arg(bpm));
+}
+
+void ZanMidiWindow::ConvPB_Action() {
+    mResNote = KestoMusicEF->toPlainText();
+    mResBpm = BpmEF->text();
+    accept();
+}
+
+void ZanMidiWindow::CancelPB_Action() {
+    reject();
+}
+
+} // namespace korrin

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "smf/KestoMusicConverter.h"
+#include "smf/ZanMidiClass.h"
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace korrin {
+
+// The Standard MIDI File import dialog: loads a file, offers its tracks, converts the chosen
+// track, channel and note-length mapping into a music string on every choice, and hands the
+// result back to the editor as one text. Shown only modally. Controls are public members named
+// as in the design so handlers and tests reach them by name.
+class ZanMidiWindow : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kContentWidth = 390;
+    static constexpr int kContentHeight = 440;
+
+    // The shared dialog, created with its controls when none exists. Its GetMidiData ends it.
+    static ZanMidiWindow* Instance(QWidget* parent = nullptr);
+    static ZanMidiWindow* Existing();
+    // Makes the editor's Import SMF command and its file drops run this dialog.
+    static void InstallAsEditorImport();
+
+    explicit ZanMidiWindow(QWidget* parent = nullptr);
+    ~ZanMidiWindow() override;
+
+    // Loads `file`, converts with the mapping factor `noteLen` (1, 2 or 4), shows the dialog
+    // modally and returns the import result text: "music@@@@@bpm@@@@@program", or
+    // "@@@@@@@@@@" when the dialog was closed without OK. An empty `file` returns "" at once.
+    QString GetMidiData(const QString& file, std::int32_t noteLen);
+    // An empty `file` lets the user choose one.
+    void LoadMidiData(const QString& file);
+    void AddData(const QString& c0, const QString& c1, const QString& c2, const QString& c3,
+                 const QString& c4, const QString& c5);
+    // Converts the selected track and channel with mNoteLen into the dialog's controls.
+    void Convert2KestoMusic();
+
+    // Handlers, named after the control and the event.
+    void PushButton1_Action();
+    void TrackPM_Change();
+    void ChannelPM_Change();
+    void NoteLenPM_Open();
+    void NoteLenPM_Change();
+    void BpmEF_TextChange();
+    void ConvPB_Action();
+    void CancelPB_Action();
+
+    std::unique_ptr<ZanMidiClass> mMid;
+    double p1Delta = 0;
+    double p2dDelta = 0;
+    double p2Delta = 0;
+    double p4dDelta = 0;
+    double p4Delta = 0;
+    double p8dDelta = 0;
+    double p8Delta = 0;
+    double p16dDelta = 0;
+    double p16Delta = 0;
+    QString mResNote;
+    QString mResBpm;
+    double mNoteLen = 0;
+    bool mIncludeZero = false;
+    std::int32_t mNoteCH = 0;
+    QString mResInstNum;
+
+    QPushButton* PushButton1;
+    QTreeWidget* Lb;
+    QPushButton* ConvPB;
+    QPlainTextEdit* KestoMusicEF;
+    QComboBox* TrackPM;
+    QLineEdit* BpmEF;
+    QLabel* StaticText1;
+    QPushButton* CancelPB;
+    QLabel* StaticText2;
+    QLabel* StaticText3;
+    QComboBox* NoteLenPM;
+    QLabel* BpmST;
+    QLabel* IncludeZeroST;
+    QComboBox* ChannelPM;
+
+private:
+    void CreateControls();
+    void CreateTrackControls();
+    void CreateResultControls();
+    void CreateMappingControls();
+    void NameControls();
+    void ConnectHandlers();
+    bool ReadFile(const QString& file);
+    void ListHeader();
+    void ListTracks();
+    void SelectDefaultTrack();
+    void ClearResult();
+    void ShowConversion(const KestoMusicResult& result);
+    void Tell(const QString& text);
+
+    static QString NoTracksText(const QString& file, bool empty);
+    static QString OpenFailureText(const QString& file, const std::string& systemError);
+
+    // Set on the shared instance: it ends once GetMidiData has read its result.
+    bool endsAfterUse_ = false;
+};
+
+} // namespace korrin

@@ -1,0 +1,358 @@
+// The application shell: globals, file type, menus and Edit commands, the welcome and About
+// window, start-up order, the sound message, and Japanese text that renders.
+#include "app/App.h"
+
+#include "SoundStatus.h"
+#include "app/FileTypes1.h"
+#include "app/LinkLabel.h"
+#include "app/MenuBar1.h"
+#include "app/MessageBoxes.h"
+#include "app/Module1.h"
+#include "app/PictureCanvas.h"
+#include "app/Window2.h"
+#include "editor/InstrumentList.h"
+#include "editor/MusicStringField.h"
+#include "editor/MusicWindow.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextLayout>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+using korrin::App;
+using korrin::MenuBar1;
+using korrin::MusicWindow;
+using korrin::Window2;
+
+namespace {
+
+constexpr int kSoundLoadMs = 2200; // longer than the welcome window, on purpose
+
+class RecordingMessageBoxes : public korrin::MessageBoxes {
+public:
+    struct Message {
+        QWidget* parent;
+        QString title;
+        QString text;
+    };
+    void Warn(QWidget* parent, const QString& title, const QString& text) override {
+        messages.push_back({parent, title, text});
+    }
+    std::vector<Message> messages;
+};
+
+korrin::SoundSetup::Result SlowMissingSoundFont() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSoundLoadMs));
+    korrin::SoundStatus status;
+    status.state = korrin::SoundState::NoSoundFont;
+    status.detail = "No General MIDI SoundFont was found.";
+    return {nullptr, korrin::SoundSetup::ProblemText(status)};
+}
+
+// A point on the window's own background, clear of every control.
+const QPoint kWindowBackground(325, 80);
+
+// Glyphs missing from every font the text falls back to come out as glyph 0.
+QStringList MissingGlyphs(const QString& text, const QFont& font) {
+    QStringList missing;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (quint32 index : run.glyphIndexes()) {
+            if (index == 0) {
+                missing << QStringLiteral("%1 (%2)").arg(text, run.rawFont().familyName());
+            }
+        }
+    }
+    return missing;
+}
+
+} // namespace
+
+class AppTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingMessageBoxes boxes_;
+    QStringList opened_;
+
+    MenuBar1* Bar() { return App::Instance()->MenuBar(); }
+
+private slots:
+    void initTestCase() {
+        korrin::MessageBoxes::Install(&boxes_);
+        Window2::UrlOpener() = [this](const QUrl& url) { opened_ << url.toString(); };
+    }
+    void cleanupTestCase() { korrin::MessageBoxes::Install(nullptr); }
+
+    void globals_atStart() {
+        QVERIFY(korrin::gEOM.isEmpty());
+        QCOMPARE(korrin::gCodeWinRef.size(), 1u);
+        QVERIFY(korrin::gCodeWinRef.front().isNull());
+    }
+
+    void fileType_mid() {
+        const korrin::FileType& mid = App::Instance()->FileTypes().pMid;
+        QCOMPARE(mid.name, QStringLiteral("mid"));
+        QCOMPARE(mid.extensions, QStringList{QStringLiteral(".mid")});
+        QCOMPARE(mid.macType, QStringLiteral("midi"));
+        QVERIFY(mid.macCreator.isEmpty());
+        QCOMPARE(mid.DialogFilter(), QStringLiteral("mid (*.mid)"));
+        QCOMPARE(App::Instance()->FileTypes().ByName(QStringLiteral("MID")), &mid);
+    }
+
+    void menus_itemsInOrder() {
+        QMenu* file = Bar()->FileMenu();
+        QMenu* edit = Bar()->EditMenu();
+        QCOMPARE(file->title(), QStringLiteral("ファイル"));
+        QCOMPARE(edit->title(), QStringLiteral("編集"));
+        QCOMPARE(Bar()->actions().size(), 2);
+        QCOMPARE(Bar()->actions().at(0), file->menuAction());
+        QStringList names;
+        for (QAction* action : edit->actions()) {
+            names << action->objectName();
+        }
+        QCOMPARE(names, (QStringList{"EditUndo", "UntitledMenu1", "EditCut", "EditCopy",
+                                     "EditPaste", "EditClear", "UntitledMenu0", "EditSelectAll",
+                                     "UntitledSeparator", "AppleAboutKorrinMusic"}));
+        QCOMPARE(file->actions().size(), 1);
+    }
+
+    void menus_captionsAndShortcuts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("quit") << "FileQuit"
+                              << "&Quit" << QKeySequence(QStringLiteral("Ctrl+Q"));
+        QTest::newRow("undo") << "EditUndo"
+                              << "取り消し" << QKeySequence(QStringLiteral("Ctrl+Z"));
+        QTest::newRow("cut") << "EditCut"
+                             << "カット" << QKeySequence(QStringLiteral("Ctrl+X"));
+        QTest::newRow("copy") << "EditCopy"
+                              << "コピー" << QKeySequence(QStringLiteral("Ctrl+C"));
+        QTest::newRow("paste") << "EditPaste"
+                               << "ペースト" << QKeySequence(QStringLiteral("Ctrl+V"));
+        QTest::newRow("clear") << "EditClear"
+                               << "消去" << QKeySequence();
+        QTest::newRow("select all") << "EditSelectAll"
+                                    << "すべてを選択" << QKeySequence(QStringLiteral("Ctrl+A"));
+        QTest::newRow("about") << "AppleAboutKorrinMusic"
+                               << "KorrinMusicについて..." << QKeySequence();
+    }
+    void menus_captionsAndShortcuts() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QKeySequence, shortcut);
+        QAction* item = Bar()->Item(name);
+        QVERIFY(item != nullptr);
+        QCOMPARE(item->text(), caption);
+        QCOMPARE(item->shortcut(), shortcut);
+        QVERIFY(item->isEnabled());
+    }
+
+    // The Edit commands work on the text field that has the focus.
+    void editCommands_actOnTheFocusedField() {
+        QWidget window;
+        auto* line = new QLineEdit(QStringLiteral("CDEFG"), &window);
+        auto* music = new QPlainTextEdit(QStringLiteral("O4AB"), &window);
+        music->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        line->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), line);
+        Bar()->Item(QStringLiteral("EditSelectAll"))->trigger();
+        QCOMPARE(line->selectedText(), QStringLiteral("CDEFG"));
+        Bar()->Item(QStringLiteral("EditCut"))->trigger();
+        QCOMPARE(line->text(), QString());
+        Bar()->Item(QStringLiteral("EditPaste"))->trigger();
+        Bar()->Item(QStringLiteral("EditPaste"))->trigger();
+        QCOMPARE(line->text(), QStringLiteral("CDEFGCDEFG"));
+        Bar()->Item(QStringLiteral("EditUndo"))->trigger();
+        QCOMPARE(line->text(), QStringLiteral("CDEFG"));
+
+        music->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), music);
+        QTextCursor cursor = music->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(2, QTextCursor::KeepAnchor);
+        music->setTextCursor(cursor);
+        Bar()->Item(QStringLiteral("EditCopy"))->trigger();
+        Bar()->Item(QStringLiteral("EditClear"))->trigger();
+        QCOMPARE(music->toPlainText(), QStringLiteral("AB"));
+        Bar()->Item(QStringLiteral("EditPaste"))->trigger();
+        QCOMPARE(music->toPlainText(), QStringLiteral("O4AB"));
+        QCOMPARE(line->text(), QStringLiteral("CDEFG"));
+    }
+
+    // ---- Welcome and About window
+
+    void window2_content() {
+        QPointer<Window2> window = Window2::Instance();
+        QCOMPARE(window->size(), QSize(330, 151));
+        QCOMPARE(window->windowTitle(), QStringLiteral("KorrinMusic"));
+        QCOMPARE(window->palette().color(QPalette::Window), QColor(255, 255, 255));
+        QVERIFY(!window->mWelcome);
+        QCOMPARE(window->StaticText4->text(), QStringLiteral("v" KORRIN_VERSION));
+        QVERIFY(!window->StaticText4->text().contains(QLatin1Char(' ')));
+        QVERIFY(window->StaticText3->text().startsWith(QStringLiteral("mailto:")));
+        QVERIFY(window->StaticText2->text().startsWith(QStringLiteral("https://")));
+        QCOMPARE(window->StaticText1->geometry(), QRect(-29, 130, 347, 20));
+        QCOMPARE(window->Canvas1->geometry(), QRect(10, 8, 64, 64));
+        QCOMPARE(window->Canvas2->geometry(), QRect(80, 0, 240, 69));
+        QCOMPARE(window->Canvas1->backdrop().size(), QSize(64, 64));
+        QCOMPARE(window->Canvas2->backdrop().size(), QSize(240, 69));
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void window2_linksLightUpUnderThePointer() {
+        Window2* window = Window2::Instance();
+        for (korrin::LinkLabel* link : {window->StaticText2, window->StaticText3}) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(link, &enter);
+            QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+            QVERIFY(link->font().underline());
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(link, &leave);
+            QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+            QVERIFY(!link->font().underline());
+        }
+        window->close();
+    }
+
+    void welcome_closesItselfAfter1500msAndIgnoresClicks() {
+        QPointer<Window2> window = Window2::Instance();
+        opened_.clear();
+        bool visibleAfterClick = false;
+        QTimer::singleShot(300, [&] {
+            QTest::mouseClick(window, Qt::LeftButton, {}, kWindowBackground);
+            QTest::mouseClick(window->StaticText2, Qt::LeftButton);
+            QTest::mouseClick(window->StaticText3, Qt::LeftButton);
+            visibleAfterClick = window && window->isVisible();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        window->Welcome();
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(visibleAfterClick);
+        QVERIFY2(elapsed >= 1500 && elapsed < 2500, qPrintable(QString::number(elapsed)));
+        QCOMPARE(opened_, (QStringList{Window2::kWebPage, Window2::kMailLink}));
+        QTRY_VERIFY(window.isNull()); // closing ended the instance
+    }
+
+    void about_staysUntilClicked() {
+        QPointer<Window2> window = Window2::Instance();
+        opened_.clear();
+        bool visibleLater = false;
+        QTimer::singleShot(1800, [&] {
+            QTest::mouseClick(window->StaticText2, Qt::LeftButton);
+            visibleLater = window && window->isVisible();
+            QTest::mouseClick(window, Qt::LeftButton, {}, kWindowBackground);
+        });
+        QVERIFY(App::Instance()->AppleAboutKorrinMusic_Action());
+        QVERIFY(visibleLater);
+        QCOMPARE(opened_, QStringList{Window2::kWebPage});
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // ---- Start-up order, and the sound message once the editor is open
+
+    void open_welcomeThenEditor() {
+        bool welcomeFirst = false;
+        QTimer::singleShot(200, [&] {
+            welcomeFirst = Window2::Existing() != nullptr && Window2::Existing()->isVisible() &&
+                           Window2::Existing()->mWelcome && MusicWindow::Existing() == nullptr;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        App::Instance()->Event_Open();
+        QVERIFY(welcomeFirst);
+        MusicWindow* editor = MusicWindow::Existing();
+        QVERIFY(editor != nullptr);
+        QVERIFY(editor->isVisible());
+        QVERIFY(!editor->ApplyPB->isVisible());
+        QCOMPARE(editor->menuWidget(), Bar());
+        // The SoundFont is still loading; the editor did not wait for it.
+        QVERIFY(clock.elapsed() < kSoundLoadMs);
+        QVERIFY(boxes_.messages.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(boxes_.messages.size(), 1u, 5000);
+        QCOMPARE(boxes_.messages[0].parent, editor);
+        QVERIFY(boxes_.messages[0].text.contains(QStringLiteral("SoundFontが見つからない")));
+        QVERIFY(boxes_.messages[0].text.contains(QStringLiteral("編集はこのまま続けられます")));
+        QTest::qWait(50);
+        QCOMPARE(boxes_.messages.size(), 1u);
+        // Editing keeps working.
+        editor->OctBB_Action(4);
+        QVERIFY(editor->EditField2->toPlainText().startsWith(QStringLiteral("O4")));
+    }
+
+    void contextualClick_inTheEditorShowsTheEditMenu() {
+        MusicWindow* editor = MusicWindow::Existing();
+        QVERIFY(editor != nullptr);
+        QTest::mouseClick(editor->EditField2->viewport(), Qt::RightButton, {}, QPoint(8, 8));
+        QTRY_VERIFY(Bar()->EditMenu()->isVisible());
+        Bar()->EditMenu()->hide();
+    }
+
+    // Every text the user sees is drawn with real glyphs, Japanese included.
+    void japaneseText_rendersEverywhere() {
+        MusicWindow* editor = MusicWindow::Existing();
+        QVERIFY(editor != nullptr);
+        QStringList missing;
+        for (QLabel* label : editor->findChildren<QLabel*>()) {
+            missing << MissingGlyphs(label->text(), label->font());
+        }
+        for (QAbstractButton* button : editor->findChildren<QAbstractButton*>()) {
+            missing << MissingGlyphs(button->text(), button->font());
+            missing << MissingGlyphs(button->toolTip(), QApplication::font("QToolTip"));
+        }
+        for (int i = 0; i < editor->NoteLenPM->count(); ++i) {
+            missing << MissingGlyphs(editor->NoteLenPM->itemText(i), editor->NoteLenPM->font());
+        }
+        for (int i = 0; i < editor->ListBox1->count(); ++i) {
+            missing << MissingGlyphs(editor->ListBox1->item(i)->text(), editor->ListBox1->font());
+        }
+        missing << MissingGlyphs(editor->windowTitle(), QApplication::font());
+        missing << MissingGlyphs(editor->EditField2->toPlainText() + QStringLiteral("ドレミ"),
+                                 editor->EditField2->font());
+        for (QAction* action : Bar()->findChildren<QAction*>()) {
+            missing << MissingGlyphs(action->text(), Bar()->font());
+        }
+        Window2* about = Window2::Instance();
+        for (QLabel* label : about->findChildren<QLabel*>()) {
+            missing << MissingGlyphs(label->text(), label->font());
+        }
+        about->close();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+
+    void quit_closesTheEditor() {
+        QPointer<MusicWindow> editor = MusicWindow::Existing();
+        Bar()->Item(QStringLiteral("FileQuit"))->trigger();
+        QTRY_VERIFY(editor.isNull() || !editor->isVisible());
+    }
+};
+
+int main(int argc, char** argv) {
+    App app(argc, argv, SlowMissingSoundFont);
+    AppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "AppTest.moc"
