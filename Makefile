@@ -10,7 +10,7 @@ CMAKE_GEN  := -G Ninja
 .PHONY: run test build deps deps-run asan-test tsan-test fuzz-test clean format
 
 run: deps-run build
-	./$(BUILD)/src/cli/korrinmusic-cli --help
+	./$(BUILD)/src/gui/korrinmusic
 
 test: deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
