@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Checks korrinmusic-cli play and render: output, WAV format, note trace, exit statuses.
+# play runs in real time through FluidSynth's file driver (no sound card needed); every
+# melody here is short.
+set -u
+cli="$1"
+soundfont="$2"
+failures=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect_status DESCRIPTION STATUS COMMAND...: nothing on stdout, one line on stderr
+expect_status() {
+    local what="$1" expected="$2"; shift 2
+    local out status
+    out=$("$@" 2>"$work/err"); status=$?
+    [[ $status -eq $expected ]] || fail "$what: exit $status, want $expected"
+    [[ -z "$out" ]] || fail "$what: unexpected stdout '$out'"
+    [[ $(wc -l <"$work/err") -eq 1 ]] || fail "$what: stderr should be one line: $(cat "$work/err")"
+}
+
+# u16/u32 FILE OFFSET: little-endian numbers from a WAV header
+u16() { od -A n -t u2 -j "$2" -N 2 "$1" | tr -d ' '; }
+u32() { od -A n -t u4 -j "$2" -N 4 "$1" | tr -d ' '; }
+
+trace_4cdef=$'0.000 60 100\n376.123 60 0\n376.123 62 100\n752.247 62 0\n752.247 64 100\n1128.370 64 0\n1128.370 65 100\n1504.493 65 0'
+
+# render: trace at TEMPO 130 (speed 0.99701...), and a 16-bit stereo WAV of the right length.
+out=$("$cli" render "O4 4CDEF" -o "$work/a.wav" --soundfont "$soundfont" --trace) ||
+    fail "render: exit $?"
+[[ "$out" == "$trace_4cdef" ]] || fail "render --trace: got '$out'"
+[[ $(head -c 4 "$work/a.wav") == RIFF ]] || fail "render: not a RIFF file"
+[[ $(u16 "$work/a.wav" 22) -eq 2 ]] || fail "render: not stereo"
+[[ $(u32 "$work/a.wav" 24) -eq 44100 ]] || fail "render: not 44100 Hz"
+[[ $(u16 "$work/a.wav" 34) -eq 16 ]] || fail "render: not 16-bit"
+bytes=$(stat -c %s "$work/a.wav")
+# 1.5 s of notes and a 1 s tail, in whole 4096-frame chunks
+((bytes > 44 + 4 * 44100 * 5 / 2 && bytes < 44 + 4 * 44100 * 3)) || fail "render: $bytes bytes"
+
+"$cli" render O4C -o "$work/b.wav" --soundfont "$soundfont" --sample-rate 22050 ||
+    fail "render --sample-rate: exit $?"
+[[ $(u32 "$work/b.wav" 24) -eq 22050 ]] || fail "render --sample-rate: rate $(u32 "$work/b.wav" 24)"
+
+out=$(printf 'O4C' | "$cli" render -o "$work/c.wav" --soundfont "$soundfont" --speed 2 --trace)
+[[ "$out" == $'0.000 60 100\n250.000 60 0' ]] || fail "render stdin --speed: got '$out'"
+out=$("$cli" render "" -o "$work/d.wav" --soundfont "$soundfont" --trace)
+[[ "$out" == "0.000 0 0" ]] || fail "render empty: got '$out'"
+
+# play: the same note events at the same times as render, in real time, then exit 0.
+start=$(date +%s%N)
+out=$("$cli" play "O4 4CDEF" --soundfont "$soundfont" --driver-file "$work/p.wav" --trace \
+    --period-size 512) || fail "play: exit $?"
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+[[ "$out" == "$trace_4cdef" ]] || fail "play --trace: got '$out'"
+((elapsed_ms >= 1500)) || fail "play ended after $elapsed_ms ms, before the melody did"
+[[ $(u16 "$work/p.wav" 22) -eq 2 ]] || fail "play --driver-file: no stereo WAV written"
+
+out=$("$cli" play "O4C" --soundfont "$soundfont" --driver file --driver-file "$work/q.wav" \
+    --tempo 255 --instrument 41 --verbose 2>"$work/verbose")
+grep -q "^SoundFont: $soundfont\$" "$work/verbose" || fail "play --verbose: $(cat "$work/verbose")"
+grep -q "^Audio driver: file\$" "$work/verbose" || fail "play --verbose names the driver"
+
+# Ctrl-C stops at once and exits 130.
+"$cli" play "O4 1C" --speed 0.01 --soundfont "$soundfont" --driver-file "$work/i.wav" \
+    2>"$work/interrupted" &
+pid=$!
+sleep 0.5
+kill -INT "$pid"
+start=$(date +%s%N)
+wait "$pid"; status=$?
+stop_ms=$((($(date +%s%N) - start) / 1000000))
+[[ $status -eq 130 ]] || fail "play interrupted: exit $status"
+((stop_ms < 2000)) || fail "play took $stop_ms ms to stop"
+
+# What is missing is said, on one line, with a non-zero exit.
+expect_status "play no driver" 1 "$cli" play O4C --soundfont "$soundfont" --driver no-such-driver
+grep -q "no-such-driver" "$work/err" || fail "play names the failed driver: $(cat "$work/err")"
+expect_status "play no soundfont" 1 "$cli" play O4C --soundfont "$work/none.sf2" --driver file
+grep -q "fluid-soundfont-gm" "$work/err" || fail "play says what to install: $(cat "$work/err")"
+expect_status "render no soundfont" 1 "$cli" render O4C -o "$work/e.wav" --soundfont "$work/none.sf2"
+expect_status "render unwritable" 1 "$cli" render O4C -o "$work/no/such/dir.wav" --soundfont "$soundfont"
+
+expect_status "render without -o" 2 "$cli" render O4C
+expect_status "tempo 0" 2 "$cli" render O4C -o "$work/f.wav" --tempo 0
+expect_status "tempo 256" 2 "$cli" play O4C --tempo 256
+expect_status "tempo not a number" 2 "$cli" play O4C --tempo fast
+expect_status "speed 0" 2 "$cli" render O4C -o "$work/f.wav" --speed 0
+expect_status "speed negative" 2 "$cli" play O4C --speed -1
+expect_status "tempo and speed" 2 "$cli" play O4C --tempo 130 --speed 1
+expect_status "instrument 0" 2 "$cli" play O4C --instrument 0
+expect_status "instrument 129" 2 "$cli" render O4C -o "$work/f.wav" --instrument 129
+expect_status "sample rate" 2 "$cli" render O4C -o "$work/f.wav" --sample-rate 100
+
+if [[ $failures -gt 0 ]]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all play/render checks passed"
