@@ -92,9 +92,9 @@ private:
         const double gap = position - lastNoteEnd_;
         noteStart_ = position;
         if (gap > converter_.p16dDelta) {
-            text_.Append(converter_.CalcNoteNumber(length_, gap, remainder_, false));
+            AppendLength(gap, false);
             while (remainder_ > converter_.p16dDelta && !text_.Cut()) {
-                text_.Append(converter_.CalcNoteNumber(length_, remainder_, remainder_, true));
+                AppendLength(remainder_, true);
                 text_.Append(" ");
             }
         }
@@ -107,20 +107,49 @@ private:
         if (duration <= converter_.p16dDelta) {
             return;
         }
-        std::string name;
-        const std::string note = KestoMusicConverter::GetNoteString(octave_, event.mNote, name);
-        text_.Append(converter_.CalcNoteNumber(length_, duration, remainder_, true));
-        text_.Append(note);
+        const std::int32_t note = event.mNote;
+        const std::int32_t octave = KestoMusicConverter::NoteOctave(note);
+        const std::string_view name = KestoMusicConverter::NoteName(note);
+        AppendLength(duration, true);
+        if (octave != octave_) {
+            octave_ = octave;
+            AppendOctaveMark(octave);
+        }
+        text_.Append(name);
         while (remainder_ > converter_.p16dDelta && !text_.Cut()) {
-            text_.Append(converter_.CalcNoteNumber(length_, remainder_, remainder_, true));
+            AppendLength(remainder_, true);
             text_.Append(name);
         }
+    }
+
+    // CalcNoteNumber without building strings: the running length is one of the literal
+    // length texts.
+    void AppendLength(double duration, bool noSpace) {
+        const std::string_view chosen = converter_.ChooseLength(duration, remainder_);
+        if (chosen.empty()) {
+            return;
+        }
+        if (chosen != length_) {
+            length_ = chosen;
+            text_.Append(chosen);
+        }
+        if (!noSpace) {
+            text_.Append(" ");
+        }
+    }
+
+    void AppendOctaveMark(std::int32_t octave) {
+        std::array<char, 16> buffer{'O'};
+        const auto end =
+            std::to_chars(buffer.data() + 1, buffer.data() + buffer.size(), octave).ptr;
+        text_.Append(
+            std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())));
     }
 
     KestoMusicConverter& converter_;
     CappedText text_;
     std::int32_t octave_ = -1;
-    std::string length_;
+    std::string_view length_;
     double noteStart_ = -1.0;
     double lastNoteEnd_ = 0.0;
     double remainder_ = 0.0;
@@ -187,56 +216,78 @@ double KestoMusicConverter::FileBpm(const ZanMidiClass& file) {
     return bpm;
 }
 
-std::string KestoMusicConverter::CalcNoteNumber(std::string& runningLength, double duration,
-                                                double& remainder, bool noSpace) {
+std::string_view KestoMusicConverter::ChooseLength(double duration, double& remainder) {
     const double c = duration + 1;
     if (c < p16Delta) {
         return {};
     }
     remainder = 0;
-    std::string_view chosen;
     if (c < p16dDelta) {
-        chosen = "0";
         mIncludeZero = true;
-    } else if (c < p8Delta) {
-        chosen = "0.";
+        return "0";
+    }
+    if (c < p8Delta) {
         mIncludeZero = true;
-    } else if (c < p8dDelta) {
-        chosen = "8";
-    } else if (c < p4Delta) {
-        chosen = "8.";
-    } else if (c < p4dDelta) {
-        chosen = "4";
-    } else if (c < p2Delta) {
-        chosen = "4.";
-    } else if (c < p2dDelta) {
-        chosen = "2";
-    } else if (c < p1Delta) {
-        chosen = "2.";
-    } else {
-        chosen = "1";
-        remainder = duration - p1Delta;
-        if (remainder + 1 < p16dDelta) {
-            remainder = 0;
-        }
+        return "0.";
     }
-    if (chosen == runningLength) {
-        return noSpace ? std::string() : std::string(" ");
+    if (c < p8dDelta) {
+        return "8";
     }
-    runningLength = chosen;
-    std::string text(chosen);
+    if (c < p4Delta) {
+        return "8.";
+    }
+    if (c < p4dDelta) {
+        return "4";
+    }
+    if (c < p2Delta) {
+        return "4.";
+    }
+    if (c < p2dDelta) {
+        return "2";
+    }
+    if (c < p1Delta) {
+        return "2.";
+    }
+    remainder = duration - p1Delta;
+    if (remainder + 1 < p16dDelta) {
+        remainder = 0;
+    }
+    return "1";
+}
+
+std::string KestoMusicConverter::CalcNoteNumber(std::string& runningLength, double duration,
+                                                double& remainder, bool noSpace) {
+    const std::string_view chosen = ChooseLength(duration, remainder);
+    if (chosen.empty()) {
+        return {};
+    }
+    // Built in a small buffer: GCC 12 warns falsely (-Wrestrict) on short string appends.
+    std::array<char, 4> buffer{};
+    char* end = buffer.data();
+    if (chosen != runningLength) {
+        runningLength = std::string(chosen);
+        end = std::copy(chosen.begin(), chosen.end(), end);
+    }
     if (!noSpace) {
-        text += ' ';
+        *end++ = ' ';
     }
-    return text;
+    return std::string(buffer.data(), end);
+}
+
+std::int32_t KestoMusicConverter::NoteOctave(std::int32_t note) {
+    return note / 12 - 2;
+}
+
+std::string_view KestoMusicConverter::NoteName(std::int32_t note) {
+    static constexpr std::array<std::string_view, 12> kNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                                "F#", "G",  "G#", "A",  "A#", "B"};
+    return kNames[static_cast<std::size_t>((note % 12 + 12) % 12)];
 }
 
 std::string KestoMusicConverter::GetNoteString(std::int32_t& octave, std::int32_t note,
                                                std::string& name) {
-    static constexpr std::array<std::string_view, 12> kNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                                "F#", "G",  "G#", "A",  "A#", "B"};
-    const std::int32_t noteOctave = note / 12 - 2;
-    const std::string_view noteName = kNames[static_cast<std::size_t>((note % 12 + 12) % 12)];
+    const std::int32_t noteOctave = NoteOctave(note);
+    const std::string_view noteName = NoteName(note);
     std::array<char, 24> buffer{};
     char* end = buffer.data();
     if (noteOctave != octave) {
@@ -246,8 +297,7 @@ std::string KestoMusicConverter::GetNoteString(std::int32_t& octave, std::int32_
     }
     end = std::copy(noteName.begin(), noteName.end(), end);
     name = noteName;
-    const std::string text(buffer.data(), end);
-    return text;
+    return std::string(buffer.data(), end);
 }
 
 } // namespace korrin

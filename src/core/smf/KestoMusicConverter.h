@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korrin {
 
@@ -54,6 +55,13 @@ public:
     // An octave mark when `octave` changes (octave 3 holds notes 60-71), then the sharp-only
     // note name, which also comes back through `name`.
     static std::string GetNoteString(std::int32_t& octave, std::int32_t note, std::string& name);
+
+    // CalcNoteNumber's choice alone: the length text for a duration, or "" when it is too
+    // short to write; sets `remainder` and mIncludeZero the same way.
+    std::string_view ChooseLength(double duration, double& remainder);
+    // Octave 3 holds notes 60-71; names are sharps only.
+    static std::int32_t NoteOctave(std::int32_t note);
+    static std::string_view NoteName(std::int32_t note);
 
     double p1Delta = 0;
     double p2dDelta = 0;

@@ -26,6 +26,11 @@ ZanMidiClass::ZanMidiClass(std::vector<std::uint8_t> bytes)
     Read();
 }
 
+ZanMidiClass::ZanMidiClass(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+    : bytes_(bytes ? std::move(bytes) : std::make_shared<const std::vector<std::uint8_t>>()) {
+    Read();
+}
+
 ZanMidiClass::ZanMidiClass(const std::filesystem::path& file)
     : ZanMidiClass(ReadWholeFile(file).bytes) {}
 

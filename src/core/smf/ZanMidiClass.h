@@ -18,6 +18,8 @@ class ZanMidiClass {
 public:
     ZanMidiClass() = default;
     explicit ZanMidiClass(std::vector<std::uint8_t> bytes);
+    // Bytes already shared elsewhere (read once, parsed again without a copy).
+    explicit ZanMidiClass(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
     explicit ZanMidiClass(const std::filesystem::path& file);
 
     std::int32_t mFormat = 0;

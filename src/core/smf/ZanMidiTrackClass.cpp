@@ -34,8 +34,9 @@ ZanMidiTrackClass::ZanMidiTrackClass(SmfByteStream& stream) {
         previous = event;
     } while (!stream.AtEnd());
     // The reservation was only a guess from a length field nothing else trusts: give back
-    // what a lying chunk length made us take.
-    if (mEvent.capacity() > mEvent.size() + mEvent.size() / 4 + 16) {
+    // what a lying chunk length made us take. Unused capacity is never touched, so a modest
+    // surplus costs address space only and is not worth a copy.
+    if (mEvent.capacity() > 2 * mEvent.size() + 64) {
         mEvent.shrink_to_fit();
     }
 }
