@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 #include <memory>
 
@@ -697,18 +699,40 @@ private slots:
 
     // ---- Performance guard: typing must not cost in proportion to the text.
 
-    void typing_inALongMusicStringDoesNoWholeTextWork() {
-        w().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+    // Qt lays out a paragraph as a whole on each keystroke, so a long music string is held as
+    // lines of bounded length; the parser must read it exactly as the single-line original.
+    void longMusicString_isHeldInBoundedLines() {
         QString big;
         while (big.size() < 100 * 1024) {
             big += MusicWindow::DefaultMusicString();
         }
-        w().EditField2->setPlainText(big);
+        w().TakeImportResult(big + QStringLiteral("@@@@@144@@@@@0"));
+        const QTextDocument* document = w().EditField2->document();
+        QVERIFY(document->blockCount() >= 100);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            QVERIFY(block.length() <= korrin::MusicStringField::kLineChunk + 65);
+            // No break right after an octave letter, none before an accidental.
+            const QString line = block.text();
+            QVERIFY(!line.endsWith(QLatin1Char('O')));
+            QVERIFY(!line.startsWith(QLatin1Char('#')));
+        }
+        korrin::MusicBox original;
+        korrin::MusicBox shown;
+        original.ParseLine(big.toStdString());
+        shown.ParseLine(Text().toStdString());
+        QCOMPARE(shown.Pitch(), original.Pitch());
+        QCOMPARE(shown.Duration(), original.Duration());
+        // Typing in the middle still lands where the caret is.
         w().EditField2->setFocus();
         w().EditField2->setCaretOffset(50 * 1024);
         QTest::keyClicks(w().EditField2, QStringLiteral("CDEFG"));
-        QCOMPARE(w().EditField2->document()->characterCount() - 1, big.size() + 5);
+        QCOMPARE(Text().mid(50 * 1024, 5), QStringLiteral("CDEFG"));
+    }
+
+    void shortMusicString_isLeftAsItIs() {
+        QCOMPARE(korrin::MusicStringField::WithLineBreaks(QStringLiteral("O4CDE")),
+                 QStringLiteral("O4CDE"));
+        QCOMPARE(w().EditField2->document()->blockCount(), 1);
     }
 };
 

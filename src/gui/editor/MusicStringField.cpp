@@ -1,12 +1,28 @@
 #include "editor/MusicStringField.h"
 
 #include <QContextMenuEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
 
 namespace korrin {
+namespace {
+
+// How far past the chunk size a break may move to find a good place.
+constexpr int kBreakSearch = 64;
+
+bool StartsANote(QChar c) {
+    const char16_t u = c.toUpper().unicode();
+    return (u >= u'A' && u <= u'G') || u == u'P' || u == u',';
+}
+
+bool IsOctaveLetter(QChar c) {
+    return c == QLatin1Char('O') || c == QLatin1Char('o');
+}
+
+} // namespace
 
 MusicStringField::MusicStringField(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
@@ -36,6 +52,35 @@ void MusicStringField::insertAt(int offset, const QString& text) {
     cursor.setPosition(at);
     cursor.insertText(text);
     setCaretOffset(at + static_cast<int>(text.size()));
+}
+
+QString MusicStringField::WithLineBreaks(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / kLineChunk + 1);
+    int lineLength = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool goodPlace = StartsANote(c) && i > 0 && !IsOctaveLetter(text.at(i - 1));
+        if (lineLength >= kLineChunk && (goodPlace || lineLength >= kLineChunk + kBreakSearch)) {
+            out += QLatin1Char('\n');
+            lineLength = 0;
+        }
+        out += c;
+        lineLength = (c == QLatin1Char('\n') || c == QLatin1Char('\r')) ? 0 : lineLength + 1;
+    }
+    return out;
+}
+
+void MusicStringField::setMusicString(const QString& text) {
+    setPlainText(text.size() > kLineChunk ? WithLineBreaks(text) : text);
+}
+
+void MusicStringField::insertFromMimeData(const QMimeData* source) {
+    if (source != nullptr && source->hasText() && source->text().size() > kLineChunk) {
+        insertPlainText(WithLineBreaks(source->text()));
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 void MusicStringField::mousePressEvent(QMouseEvent* event) {

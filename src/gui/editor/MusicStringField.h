@@ -12,7 +12,18 @@ class MusicStringField : public QPlainTextEdit {
 public:
     explicit MusicStringField(QWidget* parent = nullptr);
 
+    // Lines longer than this get line breaks when the program sets the text or text is pasted.
+    static constexpr int kLineChunk = 1024;
+
     std::function<bool(QMouseEvent&)> onMouseDown;
+
+    // Sets a music string of any length. Qt lays out a paragraph as a whole on every change,
+    // so a 100 KB string on one line would cost tens of milliseconds per keystroke; it is held
+    // as lines of about kLineChunk characters instead, which the parser reads as one string.
+    void setMusicString(const QString& text);
+    // `text` with a line break after about every kLineChunk characters of a long line, placed
+    // before a note or rest so that no command is split.
+    static QString WithLineBreaks(const QString& text);
 
     // Characters before the caret (the start of a selection).
     int caretOffset() const;
@@ -23,6 +34,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 };
 
 } // namespace korrin

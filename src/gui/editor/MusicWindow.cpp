@@ -356,7 +356,7 @@ void MusicWindow::OpenControls() {
 }
 
 void MusicWindow::Event_Open() {
-    EditField2->setPlainText(DefaultMusicString());
+    EditField2->setMusicString(DefaultMusicString());
     ListBox1->setCurrentRow(0);
 }
 
@@ -588,7 +588,7 @@ void MusicWindow::TakeImportResult(const QString& result) {
     const auto field = [&fields](int number) {
         return number <= fields.size() ? fields.at(number - 1) : QString();
     };
-    EditField2->setPlainText(field(1));
+    EditField2->setMusicString(field(1));
     TempoSD->setValue(MusicBox::CalcBPM2TEMPO(LeadingNumberOf(field(2))));
     if (!field(3).isEmpty()) {
         const std::int32_t row = SaturateToInt32(LeadingNumberOf(field(3)));

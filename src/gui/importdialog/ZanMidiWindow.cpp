@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <array>
 
 namespace korrin {
@@ -34,10 +35,9 @@ struct Mapping {
     const char* text;
     double noteLen;
 };
-constexpr std::array<Mapping, 3> kMappings = {
-    {{QT_TR_NOOP("8 = 8分音符"), 1.0},
-     {QT_TR_NOOP("8 = 16分音符"), 2.0},
-     {QT_TR_NOOP("8 = 32分音符"), 4.0}}};
+constexpr std::array<Mapping, 3> kMappings = {{{QT_TR_NOOP("8 = 8分音符"), 1.0},
+                                               {QT_TR_NOOP("8 = 16分音符"), 2.0},
+                                               {QT_TR_NOOP("8 = 32分音符"), 4.0}}};
 
 // The same face as the editor: IPA P Gothic draws Japanese and Latin alike; the desktop's font
 // stands in where it is missing.
@@ -184,8 +184,8 @@ void ZanMidiWindow::CreateMappingControls() {
     StaticText3 = MakeLabel(this, tr("音符の対応："), QRect(10, 345, 119, 20), DialogFont(12),
                             Qt::AlignRight);
     NoteLenPM = MakeMenu(this, QRect(141, 342, 229, 20));
-    BpmST = MakeLabel(this, tr("(BPM=144)"), QRect(141, 374, 163, 20),
-                      DialogFont(kSystemFontPixels));
+    BpmST =
+        MakeLabel(this, tr("(BPM=144)"), QRect(141, 374, 163, 20), DialogFont(kSystemFontPixels));
     IncludeZeroST = MakeLabel(this, tr("※音の長さ０の音符がいくつか含まれています..."),
                               QRect(15, 319, 355, 20), DialogFont(11, true));
     QPalette red = IncludeZeroST->palette();
@@ -201,14 +201,20 @@ void ZanMidiWindow::CreateMappingControls() {
 
 // Every control carries its design name, so it can be found by name like the handlers do.
 void ZanMidiWindow::NameControls() {
-    const std::pair<QWidget*, const char*> named[] = {
-        {PushButton1, "PushButton1"}, {Lb, "Lb"},
-        {ConvPB, "ConvPB"},           {KestoMusicEF, "KestoMusicEF"},
-        {TrackPM, "TrackPM"},         {BpmEF, "BpmEF"},
-        {StaticText1, "StaticText1"}, {CancelPB, "CancelPB"},
-        {StaticText2, "StaticText2"}, {StaticText3, "StaticText3"},
-        {NoteLenPM, "NoteLenPM"},     {BpmST, "BpmST"},
-        {IncludeZeroST, "IncludeZeroST"}, {ChannelPM, "ChannelPM"}};
+    const std::pair<QWidget*, const char*> named[] = {{PushButton1, "PushButton1"},
+                                                      {Lb, "Lb"},
+                                                      {ConvPB, "ConvPB"},
+                                                      {KestoMusicEF, "KestoMusicEF"},
+                                                      {TrackPM, "TrackPM"},
+                                                      {BpmEF, "BpmEF"},
+                                                      {StaticText1, "StaticText1"},
+                                                      {CancelPB, "CancelPB"},
+                                                      {StaticText2, "StaticText2"},
+                                                      {StaticText3, "StaticText3"},
+                                                      {NoteLenPM, "NoteLenPM"},
+                                                      {BpmST, "BpmST"},
+                                                      {IncludeZeroST, "IncludeZeroST"},
+                                                      {ChannelPM, "ChannelPM"}};
     for (const auto& [control, name] : named) {
         control->setObjectName(QString::fromLatin1(name));
     }
@@ -258,9 +264,7 @@ void ZanMidiWindow::LoadMidiData(const QString& file) {
     }
     // Whatever the new file yields, the previous file's result must not be taken over.
     ClearResult();
-    if (!ReadFile(path)) {
-        return;
-    }
+    ReadFile(path);
     {
         // Rebuilding the menu must not convert half-listed tracks.
         const QSignalBlocker blocker(TrackPM);
@@ -277,20 +281,18 @@ void ZanMidiWindow::LoadMidiData(const QString& file) {
     TrackPM_Change();
 }
 
-// False when the file could not be read at all; a file that is no Standard MIDI File reads
-// as an empty tree and is explained here, before it is listed.
-bool ZanMidiWindow::ReadFile(const QString& file) {
+// A file that cannot be opened reads as one that is no Standard MIDI File: an empty tree. Either
+// way the user learns why the track menu stays empty.
+void ZanMidiWindow::ReadFile(const QString& file) {
     WholeFile whole = ReadWholeFile(LocalPath(file));
+    const auto headSize = static_cast<qsizetype>(std::min<std::size_t>(whole.bytes.size(), 4));
+    const QByteArray head(reinterpret_cast<const char*>(whole.bytes.data()), headSize);
+    mMid = std::make_unique<ZanMidiClass>(std::move(whole.bytes));
     if (!whole.error.empty()) {
         Tell(OpenFailureText(file, whole.error));
-        return false;
+    } else if (mMid->mTrack.empty()) {
+        Tell(NoTracksText(file, head));
     }
-    const bool empty = whole.bytes.empty();
-    mMid = std::make_unique<ZanMidiClass>(std::move(whole.bytes));
-    if (mMid->mTrack.empty()) {
-        Tell(NoTracksText(file, empty));
-    }
-    return true;
 }
 
 void ZanMidiWindow::ListHeader() {
@@ -394,13 +396,18 @@ void ZanMidiWindow::Tell(const QString& text) {
     MessageBoxes::Current().Warn(this, windowTitle(), text);
 }
 
-QString ZanMidiWindow::NoTracksText(const QString& file, bool empty) {
-    const QString name = QFileInfo(file).fileName();
-    const QString why = empty ? tr("ファイルが空です。")
-                              : tr("先頭に Standard MIDI File のヘッダー（MThd）がありません。");
+QString ZanMidiWindow::NoTracksText(const QString& file, const QByteArray& head) {
+    QString why;
+    if (head.isEmpty()) {
+        why = tr("ファイルが空です。");
+    } else if (head.toLower() == "mthd") {
+        why = tr("ヘッダー（MThd）が壊れています。");
+    } else {
+        why = tr("先頭に Standard MIDI File のヘッダー（MThd）がありません。");
+    }
     return tr("「%1」は Standard MIDI File として読み込めませんでした。%2\n"
               "別のファイルを「Read」で読み込むか、キャンセルしてください。")
-        .arg(name, why);
+        .arg(QFileInfo(file).fileName(), why);
 }
 
 QString ZanMidiWindow::OpenFailureText(const QString& file, const std::string& systemError) {

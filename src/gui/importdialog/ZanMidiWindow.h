@@ -3,6 +3,7 @@
 #include "smf/KestoMusicConverter.h"
 #include "smf/ZanMidiClass.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -96,7 +97,7 @@ private:
     void CreateMappingControls();
     void NameControls();
     void ConnectHandlers();
-    bool ReadFile(const QString& file);
+    void ReadFile(const QString& file);
     void ListHeader();
     void ListTracks();
     void SelectDefaultTrack();
@@ -104,7 +105,7 @@ private:
     void ShowConversion(const KestoMusicResult& result);
     void Tell(const QString& text);
 
-    static QString NoTracksText(const QString& file, bool empty);
+    static QString NoTracksText(const QString& file, const QByteArray& head);
     static QString OpenFailureText(const QString& file, const std::string& systemError);
 
     // Set on the shared instance: it ends once GetMidiData has read its result.

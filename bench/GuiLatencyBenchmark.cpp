@@ -1,0 +1,109 @@
+// Two GUI latencies, measured on the real widgets (offscreen):
+//  1. a mouse press on the piano keyboard until the note reaches the output through PlayNote;
+//  2. one keystroke in the music-string field, including the repaint it causes, with a short
+//     and with a 100 KB music string.
+// Usage: QT_QPA_PLATFORM=offscreen bench_gui_latency
+#include "app/Pictures.h"
+#include "editor/MusicStringField.h"
+#include "editor/MusicWindow.h"
+#include "editor/PianoKeyboard.h"
+#include "music/NoteOutput.h"
+#include "music/NotePlayer.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+class StampingOutput : public korrin::NoteOutput {
+public:
+    void noteOn(int, int) override { lastNoteOn = Clock::now(); }
+    void noteOff(int) override {}
+    void programChange(int) override {}
+    Clock::time_point lastNoteOn;
+};
+
+void Report(const char* what, std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&samples](double q) {
+        return samples[static_cast<std::size_t>(q * static_cast<double>(samples.size() - 1))];
+    };
+    std::printf("%-44s median %8.1f us   p99 %8.1f us   max %8.1f us   (n=%zu)\n", what, at(0.5),
+                at(0.99), samples.back(), samples.size());
+}
+
+void KeyPressToPlayNote() {
+    StampingOutput output;
+    korrin::NotePlayer player(&output);
+    QWidget host;
+    auto* keyboard = new korrin::PianoKeyboard(&host);
+    keyboard->setGeometry(0, 0, 677, 80);
+    keyboard->setPicture(korrin::Pictures::PianoKeyPic());
+    keyboard->Open();
+    keyboard->target = &player;
+    host.show();
+    std::vector<double> samples;
+    for (int i = 0; i < 2000; ++i) {
+        // Alternate black-key (colour lookup) and white-key presses across the keyboard.
+        const QPointF at(30 + (i * 37) % 630, i % 2 == 0 ? 40 : 100);
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        const auto start = Clock::now();
+        QApplication::sendEvent(keyboard, &press);
+        samples.push_back(Microseconds(output.lastNoteOn - start));
+        QApplication::sendEvent(keyboard, &release);
+    }
+    Report("key press -> PlayNote -> output", samples);
+}
+
+void Typing(int textBytes) {
+    korrin::MusicWindow window;
+    QString text;
+    while (text.size() < textBytes) {
+        text += korrin::MusicWindow::DefaultMusicString();
+    }
+    text.truncate(textBytes);
+    window.EditField2->setMusicString(text);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "the window did not show\n");
+    }
+
+    window.EditField2->setFocus();
+    window.EditField2->setCaretOffset(textBytes / 2);
+    QApplication::processEvents();
+    std::vector<double> samples;
+    const QString keys = QStringLiteral("CDEFGAB");
+    for (int i = 0; i < 200; ++i) {
+        const auto start = Clock::now();
+        QTest::keyClick(window.EditField2, keys.at(i % keys.size()).toLatin1());
+        window.EditField2->viewport()->repaint();
+        samples.push_back(Microseconds(Clock::now() - start));
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "keystroke + repaint, %d KB music string", textBytes / 1024);
+    Report(label, samples);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    KeyPressToPlayNote();
+    Typing(1024);
+    Typing(100 * 1024);
+    return 0;
+}

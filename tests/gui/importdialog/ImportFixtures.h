@@ -1,0 +1,118 @@
+#pragma once
+
+// Shared by the import dialog's tests: MIDI fixtures written by the tests themselves, a
+// message-box recorder and a driver for modal dialogs.
+#include "app/MessageBoxes.h"
+#include "smf/SmfBuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace korrin::test {
+
+class RecordingMessageBoxes : public MessageBoxes {
+public:
+    void Warn(QWidget* /*parent*/, const QString& /*title*/, const QString& text) override {
+        texts << text;
+    }
+    void Beep() override { ++beeps; }
+    void clear() {
+        texts.clear();
+        beeps = 0;
+    }
+    QStringList texts;
+    int beeps = 0;
+};
+
+// A tempo of 500000 microseconds per quarter: 120 BPM.
+inline const Bytes kTempo120 = {0x07, 0xA1, 0x20};
+
+// The first example of the conversion: C, D, a rest, E and a long G, program 5 on channel 0.
+inline TrackEvents FirstExampleNotes() {
+    return TrackEvents()
+        .at(0, {0xC0, 5})
+        .at(0, {0x90, 60, 100})
+        .at(480, {0x80, 60, 0})
+        .at(480, {0x90, 62, 100})
+        .at(720, {0x80, 62, 0})
+        .at(960, {0x90, 64, 100})
+        .at(1440, {0x80, 64, 0})
+        .at(1440, {0x90, 67, 100})
+        .at(3840, {0x90, 67, 0});
+}
+
+// Format 1: a conductor track with the tempo, then the example's notes.
+inline Bytes FirstExampleFile() {
+    return SmfBuilder()
+        .header(1, 480, 2)
+        .track(TrackEvents().meta(0, 0x51, kTempo120).end())
+        .track(FirstExampleNotes().end())
+        .bytes();
+}
+
+// A whole note of `note` on `channel` from `start`.
+inline TrackEvents WholeNote(TrackEvents events, std::uint32_t start, std::uint8_t channel,
+                             std::uint8_t note) {
+    const auto ch = static_cast<std::uint8_t>(channel & 0x0F);
+    return events.at(start, {static_cast<std::uint8_t>(0x90 | ch), note, 100})
+        .at(start + 1920, {static_cast<std::uint8_t>(0x80 | ch), note, 0});
+}
+
+inline Bytes ThreeNamedTracksFile() {
+    return SmfBuilder()
+        .header(1, 480, 3)
+        .track(TrackEvents().name("Conductor").meta(0, 0x51, kTempo120).end())
+        .track(WholeNote(TrackEvents().name("Piano"), 0, 0, 72).end())
+        .track(WholeNote(TrackEvents().name("Bass"), 0, 0, 36).end())
+        .bytes();
+}
+
+inline Bytes FormatZeroFile() {
+    return SmfBuilder()
+        .header(0, 480, 1)
+        .track(WholeNote(TrackEvents().meta(0, 0x51, kTempo120), 0, 0, 60).end())
+        .bytes();
+}
+
+// Fixture files live in one temporary directory per test program.
+class FixtureDir {
+public:
+    QString Write(const QString& name, const Bytes& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qFatal("cannot write fixture %s", qPrintable(path));
+        }
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<qint64>(bytes.size()));
+        return path;
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Runs `step` on the modal dialog of type T as soon as it is the active modal widget, from
+// inside the dialog's own event loop. Gives up after about five seconds, so a dialog that
+// never shows fails the test instead of hanging it.
+template <typename T>
+void WhenModal(std::function<void(T*)> step, int triesLeft = 500) {
+    QTimer::singleShot(10, [step = std::move(step), triesLeft]() mutable {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            step(dialog);
+        } else if (triesLeft > 0) {
+            WhenModal<T>(std::move(step), triesLeft - 1);
+        }
+    });
+}
+
+} // namespace korrin::test

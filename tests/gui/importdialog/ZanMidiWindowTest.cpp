@@ -1,0 +1,566 @@
+// The import dialog driven through its real widgets: layout, loading and listing, the default
+// track, channel and mapping menus, the BPM label, OK / Cancel / close box, and the clear
+// outcomes of files that cannot be read or converted.
+#include "importdialog/ZanMidiWindow.h"
+
+#include "ImportFixtures.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGlyphRun>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QTreeWidget>
+#include <memory>
+
+using korrin::ZanMidiWindow;
+using namespace korrin::test;
+
+namespace {
+
+const QString kNothing = QStringLiteral("@@@@@@@@@@");
+const QString kNoNotes = QStringLiteral("このトラックはノートデータを含んでいません...");
+
+QStringList Rows(const QComboBox* menu) {
+    QStringList rows;
+    for (int i = 0; i < menu->count(); ++i) {
+        rows << menu->itemText(i);
+    }
+    return rows;
+}
+
+QStringList ListColumn(const QTreeWidget* list, int column) {
+    QStringList cells;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        cells << list->topLevelItem(i)->text(column);
+    }
+    return cells;
+}
+
+// Glyphs missing from every font the text falls back to come out as glyph 0.
+QStringList MissingGlyphs(const QString& text, const QFont& font) {
+    QStringList missing;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (quint32 index : run.glyphIndexes()) {
+            if (index == 0) {
+                missing << text;
+            }
+        }
+    }
+    return missing;
+}
+
+} // namespace
+
+class ZanMidiWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingMessageBoxes boxes_;
+    FixtureDir fixtures_;
+    std::unique_ptr<ZanMidiWindow> window_;
+
+    ZanMidiWindow& w() { return *window_; }
+    QString Music() { return w().KestoMusicEF->toPlainText(); }
+    // Loads as GetMidiData does, without showing the dialog.
+    void Load(const QString& name, const Bytes& bytes, std::int32_t noteLen = 1) {
+        w().mNoteLen = noteLen;
+        w().LoadMidiData(fixtures_.Write(name, bytes));
+    }
+    // GetMidiData with `close` run on the shown dialog.
+    QString Run(const QString& file, std::int32_t noteLen,
+                std::function<void(ZanMidiWindow*)> close) {
+        WhenModal<ZanMidiWindow>(std::move(close));
+        return w().GetMidiData(file, noteLen);
+    }
+
+private slots:
+    void initTestCase() { korrin::MessageBoxes::Install(&boxes_); }
+    void cleanupTestCase() { korrin::MessageBoxes::Install(nullptr); }
+    void init() {
+        boxes_.clear();
+        window_ = std::make_unique<ZanMidiWindow>();
+    }
+    void cleanup() { window_.reset(); }
+
+    // ---- The window and its controls
+
+    void window_attributes() {
+        QCOMPARE(w().windowTitle(), QStringLiteral("Standard Midi File"));
+        QCOMPARE(w().size(), QSize(390, 440));
+        QVERIFY(w().isHidden());
+        QCOMPARE(w().minimumSize(), QSize(64, 64));
+        QCOMPARE(w().maximumSize(), QSize(32000, 32000));
+        const Qt::WindowFlags flags = w().windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    }
+
+    void controls_positions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("PushButton1") << "PushButton1" << QRect(410, 14, 80, 20);
+        QTest::newRow("Lb") << "Lb" << QRect(410, 149, 460, 174);
+        QTest::newRow("ConvPB") << "ConvPB" << QRect(290, 400, 80, 20);
+        QTest::newRow("KestoMusicEF") << "KestoMusicEF" << QRect(10, 94, 370, 218);
+        QTest::newRow("TrackPM") << "TrackPM" << QRect(103, 61, 188, 20);
+        QTest::newRow("BpmEF") << "BpmEF" << QRect(410, 99, 80, 22);
+        QTest::newRow("StaticText1") << "StaticText1" << QRect(10, 65, 89, 20);
+        QTest::newRow("CancelPB") << "CancelPB" << QRect(189, 400, 90, 20);
+        QTest::newRow("StaticText2") << "StaticText2" << QRect(10, 14, 330, 39);
+        QTest::newRow("StaticText3") << "StaticText3" << QRect(10, 345, 119, 20);
+        QTest::newRow("NoteLenPM") << "NoteLenPM" << QRect(141, 342, 229, 20);
+        QTest::newRow("BpmST") << "BpmST" << QRect(141, 374, 163, 20);
+        QTest::newRow("IncludeZeroST") << "IncludeZeroST" << QRect(15, 319, 355, 20);
+        QTest::newRow("ChannelPM") << "ChannelPM" << QRect(303, 61, 77, 20);
+    }
+    void controls_positions() {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        auto* control = w().findChild<QWidget*>(name);
+        QVERIFY(control != nullptr);
+        QCOMPARE(control->geometry(), geometry);
+    }
+
+    void controls_designValues() {
+        QCOMPARE(w().PushButton1->text(), QStringLiteral("Read"));
+        QCOMPARE(w().ConvPB->text(), QStringLiteral("OK"));
+        QVERIFY(!w().ConvPB->isEnabled());
+        QCOMPARE(w().CancelPB->text(), QStringLiteral("キャンセル"));
+        for (QPushButton* button : {w().PushButton1, w().ConvPB, w().CancelPB}) {
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+        QCOMPARE(w().StaticText1->text(), QStringLiteral("トラック番号："));
+        QCOMPARE(w().StaticText2->text(),
+                 QStringLiteral("トラック番号および音符の対応を選択して下さい..."));
+        QCOMPARE(w().StaticText3->text(), QStringLiteral("音符の対応："));
+        QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=144)"));
+        QCOMPARE(w().BpmEF->text(), QStringLiteral("120"));
+        QCOMPARE(w().IncludeZeroST->text(),
+                 QStringLiteral("※音の長さ０の音符がいくつか含まれています..."));
+        QVERIFY(w().IncludeZeroST->isHidden());
+        QCOMPARE(w().IncludeZeroST->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QVERIFY(w().IncludeZeroST->font().bold());
+        QVERIFY(Music().isEmpty());
+        QCOMPARE(w().TrackPM->count(), 0);
+        QStringList channels;
+        for (int ch = 0; ch < 16; ++ch) {
+            channels << QStringLiteral("CH=%1").arg(ch);
+        }
+        QCOMPARE(Rows(w().ChannelPM), channels);
+        QCOMPARE(w().ChannelPM->currentIndex(), 0);
+        QCOMPARE(Rows(w().NoteLenPM), (QStringList{QStringLiteral("8 = 8分音符"),
+                                                   QStringLiteral("8 = 16分音符"),
+                                                   QStringLiteral("8 = 32分音符")}));
+        QCOMPARE(w().NoteLenPM->currentIndex(), 0);
+        QCOMPARE(w().mNoteLen, 1.0);
+        QCOMPARE(w().mNoteCH, 0);
+        QVERIFY(w().mMid == nullptr);
+    }
+
+    void list_columnsAndHeading() {
+        QCOMPARE(w().Lb->columnCount(), 6);
+        QVERIFY(!w().Lb->isHeaderHidden());
+        const QList<int> widths = {100, 120, 100, 100, 0, 80};
+        for (int column = 0; column < 6; ++column) {
+            QCOMPARE(w().Lb->columnWidth(column), widths.at(column));
+            QVERIFY(w().Lb->headerItem()->text(column).isEmpty());
+        }
+        QCOMPARE(w().Lb->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(w().Lb->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(w().Lb->topLevelItemCount(), 0);
+    }
+
+    void japaneseText_rendersWithoutMissingGlyphs() {
+        Load(QStringLiteral("named.mid"), ThreeNamedTracksFile());
+        QStringList missing;
+        for (const QLabel* label : w().findChildren<QLabel*>()) {
+            missing << MissingGlyphs(label->text(), label->font());
+        }
+        for (const QPushButton* button : w().findChildren<QPushButton*>()) {
+            missing << MissingGlyphs(button->text(), button->font());
+        }
+        for (const QComboBox* menu : w().findChildren<QComboBox*>()) {
+            for (const QString& row : Rows(menu)) {
+                missing << MissingGlyphs(row, menu->font());
+            }
+        }
+        for (const QString& cell : ListColumn(w().Lb, 0)) {
+            missing << MissingGlyphs(cell, w().Lb->font());
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+
+    // ---- Loading and listing
+
+    void load_formatOneListsTracksAndConvertsRowOne() {
+        Load(QStringLiteral("named.mid"), ThreeNamedTracksFile(), 2);
+        QCOMPARE(Rows(w().TrackPM), (QStringList{QStringLiteral("0: Conductor"),
+                                                 QStringLiteral("1: Piano"),
+                                                 QStringLiteral("2: Bass")}));
+        QCOMPARE(w().TrackPM->currentIndex(), 1);
+        // The editor's mapping converts, while the menu shows its first row.
+        QCOMPARE(Music(), QStringLiteral("1O4CC"));
+        QCOMPARE(w().BpmEF->text(), QStringLiteral("240"));
+        QCOMPARE(w().NoteLenPM->currentIndex(), 0);
+        QVERIFY(w().ConvPB->isEnabled());
+        QCOMPARE(ListColumn(w().Lb, 0),
+                 (QStringList{QStringLiteral("Header情報"), QStringLiteral("フォーマット"),
+                              QStringLiteral("トラック数"), QStringLiteral("四分音符Ticks"),
+                              QString(), QStringLiteral("トラックデータ")}));
+        QCOMPARE(ListColumn(w().Lb, 1), (QStringList{QString(), QStringLiteral("1"),
+                                                     QStringLiteral("3"), QStringLiteral("480"),
+                                                     QString(), QString()}));
+        for (int column = 2; column < 6; ++column) {
+            QCOMPARE(ListColumn(w().Lb, column).join(QString()), QString());
+        }
+        QVERIFY(boxes_.texts.isEmpty());
+    }
+
+    void load_formatZeroConvertsItsOnlyTrack() {
+        Load(QStringLiteral("zero.mid"), FormatZeroFile());
+        QCOMPARE(Rows(w().TrackPM), QStringList{QStringLiteral("0")});
+        QCOMPARE(w().TrackPM->currentIndex(), 0);
+        QCOMPARE(Music(), QStringLiteral("1O3C"));
+        QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM = 120)"));
+        QCOMPARE(ListColumn(w().Lb, 1).at(1), QStringLiteral("0"));
+    }
+
+    void load_trackLabels_data() {
+        QTest::addColumn<QByteArray>("name1");
+        QTest::addColumn<QByteArray>("name2");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("two names") << QByteArray("A") << QByteArray("B") << "1: A: B";
+        QTest::newRow("utf-8") << QStringLiteral("ピアノ").toUtf8() << QByteArray()
+                               << "1: ピアノ";
+        QTest::newRow("shift_jis") << QByteArray::fromHex("83738341836d") << QByteArray()
+                                   << "1: ピアノ";
+        QTest::newRow("latin-1") << QByteArray("Caf\xe9") << QByteArray() << "1: Café";
+    }
+    void load_trackLabels() {
+        QFETCH(QByteArray, name1);
+        QFETCH(QByteArray, name2);
+        QFETCH(QString, label);
+        TrackEvents named = TrackEvents().meta(0, 0x03, Bytes(name1.begin(), name1.end()));
+        if (!name2.isEmpty()) {
+            named.meta(0, 0x03, Bytes(name2.begin(), name2.end()));
+        }
+        Load(QStringLiteral("label.mid"),
+             SmfBuilder()
+                 .header(1, 480, 2)
+                 .track(TrackEvents().end())
+                 .track(WholeNote(named, 0, 0, 60).end())
+                 .bytes());
+        QCOMPARE(w().TrackPM->itemText(1), label);
+    }
+
+    // ---- OK, Cancel, close box
+
+    void ok_returnsTheFirstExample() {
+        const QString file = fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile());
+        const QString result =
+            Run(file, 1, [](ZanMidiWindow* dialog) { dialog->ConvPB->click(); });
+        QCOMPARE(result, QStringLiteral("4O3C8D 4E1G4G@@@@@120@@@@@5"));
+    }
+
+    void ok_returnsTheUsersEdit() {
+        const QString file = fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile());
+        const QString result = Run(file, 1, [](ZanMidiWindow* dialog) {
+            dialog->KestoMusicEF->setFocus();
+            QTest::keyClick(dialog->KestoMusicEF, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(dialog->KestoMusicEF, QStringLiteral("AB"));
+            dialog->ConvPB->click();
+        });
+        QCOMPARE(result, QStringLiteral("4O3C8D 4E1G4GAB@@@@@120@@@@@5"));
+    }
+
+    void anotherChoice_replacesTheUsersEdit() {
+        Load(QStringLiteral("first.mid"), FirstExampleFile());
+        w().KestoMusicEF->setPlainText(QStringLiteral("edited"));
+        w().ChannelPM->setCurrentIndex(1);
+        QCOMPARE(Music(), QString());
+        w().KestoMusicEF->setPlainText(QStringLiteral("edited"));
+        w().ChannelPM->setCurrentIndex(0);
+        QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
+    }
+
+    void closeWithoutOk_returnsNothing_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("close box") << 1;
+        QTest::newRow("Escape") << 2;
+    }
+    void closeWithoutOk_returnsNothing() {
+        QFETCH(int, how);
+        const QString file = fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile());
+        const QString result = Run(file, 1, [how](ZanMidiWindow* dialog) {
+            QCOMPARE(dialog->mResInstNum, QStringLiteral("5"));
+            if (how == 0) {
+                dialog->CancelPB->click();
+            } else if (how == 1) {
+                dialog->close();
+            } else {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        QCOMPARE(result, kNothing);
+    }
+
+    void getMidiData_withoutAFileReturnsEmptyAtOnce() {
+        QCOMPARE(w().GetMidiData(QString(), 1), QString());
+        QVERIFY(w().isHidden());
+        QVERIFY(w().mMid == nullptr);
+    }
+
+    void sharedInstance_endsAfterEachImport() {
+        const QString file = fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile());
+        QPointer<ZanMidiWindow> first = ZanMidiWindow::Instance();
+        QCOMPARE(ZanMidiWindow::Instance(), first.data());
+        WhenModal<ZanMidiWindow>([](ZanMidiWindow* dialog) { dialog->CancelPB->click(); });
+        QCOMPARE(first->GetMidiData(file, 1), kNothing);
+        QTRY_VERIFY(first.isNull());
+        QPointer<ZanMidiWindow> second = ZanMidiWindow::Instance();
+        QVERIFY(second->mMid == nullptr);
+        delete second.data();
+    }
+
+    // ---- Menus and the BPM field
+
+    void mapping_doublesLengthsAndBpm_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("music");
+        QTest::addColumn<QString>("bpm");
+        QTest::addColumn<double>("p4Delta");
+        QTest::newRow("8 = 16分音符") << 1 << "2O3C4D 2E1GG2G"
+                                     << "240" << 240.0;
+        QTest::newRow("8 = 32分音符") << 2 << "1O3C2D 1EGGGGG"
+                                     << "480" << 120.0;
+        QTest::newRow("back to 8 = 8分音符") << 0 << "4O3C8D 4E1G4G"
+                                            << "120" << 480.0;
+    }
+    void mapping_doublesLengthsAndBpm() {
+        QFETCH(int, row);
+        QFETCH(QString, music);
+        QFETCH(QString, bpm);
+        QFETCH(double, p4Delta);
+        Load(QStringLiteral("first.mid"), FirstExampleFile());
+        if (row == 0) {
+            w().NoteLenPM->setCurrentIndex(1);
+        }
+        w().NoteLenPM->setCurrentIndex(row);
+        QCOMPARE(Music(), music);
+        QCOMPARE(w().BpmEF->text(), bpm);
+        QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM = %1)").arg(bpm));
+        QCOMPARE(w().p4Delta, p4Delta);
+    }
+
+    void channel_convertsThatChannelOnly() {
+        TrackEvents mixed = WholeNote(TrackEvents().at(0, {0xC9, 7}).at(0, {0xC0, 3}), 0, 0, 60);
+        mixed = WholeNote(mixed, 1920, 9, 38);
+        Load(QStringLiteral("drums.mid"), SmfBuilder().header(0, 480).track(mixed.end()).bytes());
+        QCOMPARE(Music(), QStringLiteral("1O3C"));
+        QCOMPARE(w().mResInstNum, QStringLiteral("3"));
+        w().ChannelPM->setCurrentIndex(9);
+        QCOMPARE(w().mNoteCH, 9);
+        QCOMPARE(Music(), QStringLiteral("1O1D"));
+        QCOMPARE(w().mResInstNum, QStringLiteral("7"));
+    }
+
+    void channelAndMapping_beforeAnyFileOnlySetTheirFields() {
+        w().ChannelPM->setCurrentIndex(4);
+        w().NoteLenPM->setCurrentIndex(2);
+        QCOMPARE(w().mNoteCH, 4);
+        QCOMPARE(w().mNoteLen, 4.0);
+        QVERIFY(Music().isEmpty());
+        QVERIFY(boxes_.texts.isEmpty());
+        QVERIFY(!w().ConvPB->isEnabled());
+    }
+
+    void bpmLabel_followsTheField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("integer") << "120" << "(BPM = 120)";
+        QTest::newRow("fraction truncates") << "143.9" << "(BPM = 143)";
+        QTest::newRow("leading number") << "90bpm" << "(BPM = 90)";
+        QTest::newRow("not a number") << "abc" << "(BPM = 0)";
+        QTest::newRow("huge saturates") << "1e300" << "(BPM = 2147483647)";
+    }
+    void bpmLabel_followsTheField() {
+        QFETCH(QString, text);
+        QFETCH(QString, label);
+        w().BpmEF->clear();
+        w().BpmEF->setText(text);
+        QCOMPARE(w().BpmST->text(), label);
+    }
+
+    void widening_revealsReadListAndBpm_typing90() {
+        const QString file = fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile());
+        const QString result = Run(file, 1, [](ZanMidiWindow* dialog) {
+            const QRect before = dialog->KestoMusicEF->geometry();
+            dialog->resize(900, 440);
+            QTRY_COMPARE(dialog->width(), 900);
+            QCOMPARE(dialog->KestoMusicEF->geometry(), before);
+            for (QWidget* control : {static_cast<QWidget*>(dialog->PushButton1),
+                                     static_cast<QWidget*>(dialog->BpmEF),
+                                     static_cast<QWidget*>(dialog->Lb)}) {
+                QVERIFY(control->isVisible());
+                QVERIFY(dialog->rect().contains(control->geometry().topLeft()));
+            }
+            QCOMPARE(dialog->Lb->topLevelItemCount(), 6);
+            dialog->BpmEF->setFocus();
+            dialog->BpmEF->selectAll();
+            QTest::keyClicks(dialog->BpmEF, QStringLiteral("90"));
+            QCOMPARE(dialog->BpmST->text(), QStringLiteral("(BPM = 90)"));
+            dialog->ConvPB->click();
+        });
+        QCOMPARE(result, QStringLiteral("4O3C8D 4E1G4G@@@@@90@@@@@5"));
+    }
+
+    void zeroLengthWarning_showsForZeroLengths() {
+        Load(QStringLiteral("short.mid"),
+             SmfBuilder()
+                 .header(0, 480)
+                 .track(TrackEvents().at(0, {0x90, 60, 100}).at(200, {0x80, 60, 0}).end())
+                 .bytes());
+        QCOMPARE(Music(), QStringLiteral("0.O3C"));
+        QVERIFY(w().mIncludeZero);
+        QVERIFY(!w().IncludeZeroST->isHidden());
+        Load(QStringLiteral("zero.mid"), FormatZeroFile());
+        QVERIFY(!w().mIncludeZero);
+        QVERIFY(w().IncludeZeroST->isHidden());
+    }
+
+    // ---- Files that cannot be read or converted
+
+    void unreadableFile_isExplainedAndNothingCanBeTaken_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("not MIDI") << "notes.mid" << QByteArray("hello, this is text\n")
+                                  << "ヘッダー（MThd）がありません";
+        QTest::newRow("empty") << "empty.mid" << QByteArray() << "ファイルが空です";
+        QTest::newRow("wrong header length")
+            << "short.mid" << QByteArray("MThd\0\0\0\x05\0\0\0\1\1", 13)
+            << "ヘッダー（MThd）が壊れています";
+        QTest::newRow("missing") << "" << QByteArray() << "ファイルが見つかりません";
+    }
+    void unreadableFile_isExplainedAndNothingCanBeTaken() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, why);
+        // A good file first: its result must not survive into the bad one.
+        Load(QStringLiteral("first.mid"), FirstExampleFile());
+        QVERIFY(w().ConvPB->isEnabled());
+        const QString file =
+            name.isEmpty() ? fixtures_.Path(QStringLiteral("gone.mid"))
+                           : fixtures_.Write(name, Bytes(content.begin(), content.end()));
+        w().LoadMidiData(file);
+        QCOMPARE(boxes_.texts.size(), 1);
+        QVERIFY2(boxes_.texts.front().contains(why), qPrintable(boxes_.texts.front()));
+        QVERIFY(!w().ConvPB->isEnabled());
+        QVERIFY(Music().isEmpty());
+        QCOMPARE(boxes_.beeps, 0);
+        QCOMPARE(w().TrackPM->count(), 0);
+        QCOMPARE(ListColumn(w().Lb, 1).mid(1, 3),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
+        // Still usable: another file loads and converts.
+        w().LoadMidiData(fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile()));
+        QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
+        QVERIFY(w().ConvPB->isEnabled());
+    }
+
+    void notMidi_cancelStillReturnsNothing() {
+        const QString file = fixtures_.Write(QStringLiteral("text.mid"), {'a', 'b', 'c'});
+        const QString result = Run(file, 1, [](ZanMidiWindow* dialog) {
+            QVERIFY(!dialog->ConvPB->isEnabled());
+            dialog->ConvPB->click(); // disabled: does nothing
+            dialog->CancelPB->click();
+        });
+        QCOMPARE(result, kNothing);
+    }
+
+    void trackWithoutChannelEvents_beepsAndKeepsThePreviousResult() {
+        Load(QStringLiteral("first.mid"), FirstExampleFile());
+        QVERIFY(boxes_.texts.isEmpty());
+        w().TrackPM->setCurrentIndex(0);
+        QCOMPARE(boxes_.beeps, 1);
+        QCOMPARE(boxes_.texts, QStringList{kNoNotes});
+        QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
+        QCOMPARE(w().mResInstNum, QStringLiteral("5"));
+        QVERIFY(w().ConvPB->isEnabled());
+    }
+
+    void defaultTrackWithoutChannelEvents_leavesOkDisabled() {
+        Load(QStringLiteral("meta.mid"),
+             SmfBuilder()
+                 .header(1, 480, 2)
+                 .track(TrackEvents().meta(0, 0x51, kTempo120).end())
+                 .track(TrackEvents().name("Lyrics").end())
+                 .bytes());
+        QCOMPARE(boxes_.texts, QStringList{kNoNotes});
+        QVERIFY(!w().ConvPB->isEnabled());
+    }
+
+    void divisionZero_isExplained() {
+        Load(QStringLiteral("div0.mid"), SmfBuilder()
+                                             .header(0, 0)
+                                             .track(WholeNote(TrackEvents(), 0, 0, 60).end())
+                                             .bytes());
+        QCOMPARE(boxes_.texts.size(), 1);
+        QVERIFY2(boxes_.texts.front().contains(QStringLiteral("Ticks数が0")),
+                 qPrintable(boxes_.texts.front()));
+        QVERIFY(Music().isEmpty());
+        QVERIFY(!w().ConvPB->isEnabled());
+        QCOMPARE(w().TrackPM->count(), 1);
+    }
+
+    // ---- "Read"
+
+    void read_loadsTheChosenFile() {
+        Load(QStringLiteral("zero.mid"), FormatZeroFile());
+        const QString other = fixtures_.Write(QStringLiteral("FIRST.MIDI"), FirstExampleFile());
+        WhenModal<QFileDialog>([other](QFileDialog* dialog) {
+            QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.MIDI")));
+            dialog->selectFile(other);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        w().PushButton1->click();
+        QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
+        QCOMPARE(w().TrackPM->count(), 2);
+    }
+
+    void read_cancelledKeepsEverything() {
+        Load(QStringLiteral("named.mid"), ThreeNamedTracksFile());
+        w().TrackPM->setCurrentIndex(2);
+        QCOMPARE(Music(), QStringLiteral("1O1C"));
+        WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        w().PushButton1->click();
+        // The default track is selected again, and converted.
+        QCOMPARE(w().TrackPM->count(), 3);
+        QCOMPARE(w().TrackPM->currentIndex(), 1);
+        QCOMPARE(Music(), QStringLiteral("1O4C"));
+        QVERIFY(w().ConvPB->isEnabled());
+    }
+
+    void read_cancelledBeforeAnyFileKeepsOkDisabled() {
+        WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        w().PushButton1->click();
+        QVERIFY(!w().ConvPB->isEnabled());
+        QVERIFY(w().mMid == nullptr);
+    }
+};
+
+QTEST_MAIN(ZanMidiWindowTest)
+#include "ZanMidiWindowTest.moc"
