@@ -3,6 +3,7 @@
 //  2. one keystroke in the music-string field, including the repaint it causes, with a short
 //     and with a 100 KB music string.
 // Usage: QT_QPA_PLATFORM=offscreen bench_gui_latency
+#include "SoundEngine.h"
 #include "app/Pictures.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
@@ -69,6 +70,40 @@ void KeyPressToPlayNote() {
     Report("key press -> PlayNote -> output", samples);
 }
 
+// The same press on the real synthesizer (FluidSynth's "file" driver, so no sound card is
+// needed): the time until PlayNote has handed the note to FluidSynth and returned.
+void KeyPressOnTheSynthesizer() {
+    korrin::SoundOptions options;
+    options.audioDriver = "file";
+    options.driverFile = "/dev/null";
+    korrin::SoundEngine engine(options);
+    engine.start();
+    if (!engine.status().ok()) {
+        std::printf("synthesizer unavailable: %s\n", engine.status().detail.c_str());
+        return;
+    }
+    korrin::NotePlayer player(&engine);
+    QWidget host;
+    auto* keyboard = new korrin::PianoKeyboard(&host);
+    keyboard->setGeometry(0, 0, 677, 80);
+    keyboard->setPicture(korrin::Pictures::PianoKeyPic());
+    keyboard->Open();
+    keyboard->target = &player;
+    std::vector<double> samples;
+    for (int i = 0; i < 2000; ++i) {
+        const QPointF at(30 + (i * 37) % 630, i % 2 == 0 ? 40 : 100);
+        QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        const auto start = Clock::now();
+        QApplication::sendEvent(keyboard, &press);
+        samples.push_back(Microseconds(Clock::now() - start));
+        QApplication::sendEvent(keyboard, &release);
+    }
+    Report("key press -> PlayNote on FluidSynth, returned", samples);
+}
+
 void Typing(int textBytes) {
     korrin::MusicWindow window;
     QString text;
@@ -103,6 +138,7 @@ void Typing(int textBytes) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     KeyPressToPlayNote();
+    KeyPressOnTheSynthesizer();
     Typing(1024);
     Typing(100 * 1024);
     return 0;
