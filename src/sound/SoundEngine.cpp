@@ -17,6 +17,8 @@ constexpr int kPeriods = 2;
 // Steps are handed to the sequencer this long before their time, plus two driver buffers:
 // enough that the synthesizer has them before it renders the block they fall in.
 constexpr double kMinimumLeadMs = 100.0;
+// FluidSynth renders and applies events in blocks of this many frames.
+constexpr double kBlockFrames = 64.0;
 
 std::vector<std::string> DriversToTry(const SoundOptions& options) {
     if (!options.audioDriver.empty()) {
@@ -197,9 +199,15 @@ StepScheduler* SoundEngine::stepScheduler() {
     return live_.load(std::memory_order_acquire) != nullptr ? this : nullptr;
 }
 
+// The sequencer's clock says how much audio has been rendered, in whole milliseconds, and
+// the next block to render starts up to one block after it. A step stamped with that time
+// would already be late, so "now" is the first time that still lies ahead of the next block.
 double SoundEngine::clockMs() {
     Running* running = live_.load(std::memory_order_acquire);
-    return running != nullptr ? running->synth->clockMs() : 0.0;
+    if (running == nullptr) {
+        return 0.0;
+    }
+    return running->synth->clockMs() + 1.0 + kBlockFrames * 1000.0 / running->synth->sampleRate();
 }
 
 double SoundEngine::leadMs() {

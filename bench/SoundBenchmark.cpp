@@ -1,0 +1,279 @@
+// Measurements of the sound path that a unit test must not time:
+//   bench_sound accuracy   200 notes of 50 ms played in real time through FluidSynth's file
+//                          driver with 4096-frame periods; onsets found in the recording.
+//   bench_sound cpu        CPU time of the playback thread over 10 s of whole notes at TEMPO 1.
+//   bench_sound midi MELODY OUT.mid   the melody as a MIDI file, for comparing renderers.
+#include "OfflineRenderer.h"
+#include "SoundEngine.h"
+#include "music/MusicBox.h"
+#include "smf/SmfWriter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <set>
+#include <sndfile.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace korrin;
+using namespace std::chrono_literals;
+
+const std::string kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr double kRate = 44100.0;
+// A woodblock: a short, sharp attack that the detection cannot mistake.
+constexpr int kInstrument = 116;
+constexpr int kNotes = 200;
+constexpr int kNoteMs = 50;
+
+std::vector<float> ReadMono(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        return {};
+    }
+    std::vector<float> frames(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(file, frames.data(), info.frames);
+    sf_close(file);
+    std::vector<float> mono(static_cast<std::size_t>(info.frames));
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        mono[i] = frames[i * 2] + frames[i * 2 + 1];
+    }
+    return mono;
+}
+
+// First differences: they stress the attack of a note over the ringing of the ones before.
+std::vector<float> Differences(const std::vector<float>& signal) {
+    std::vector<float> result(signal.size());
+    for (std::size_t i = 1; i < signal.size(); ++i) {
+        result[i] = signal[i] - signal[i - 1];
+    }
+    return result;
+}
+
+// The first 10 ms of one note, rendered offline, from its first sample that is not silent.
+std::vector<float> NoteTemplate() {
+    OfflineRenderer renderer(kSoundFont, kRate);
+    renderer.SetInstrument(kInstrument);
+    MusicBox box;
+    box.AddNote(60, 100, kNoteMs);
+    std::vector<float> stereo =
+        renderer.RenderToMemory({box.Pitch(), box.Velocity(), box.Duration()}, 1.0f, 100.0);
+    std::vector<float> mono(stereo.size() / 2);
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        mono[i] = stereo[2 * i] + stereo[2 * i + 1];
+    }
+    const auto first =
+        std::find_if(mono.begin(), mono.end(), [](float x) { return std::abs(x) > 1e-4f; });
+    return Differences({first, first + 441});
+}
+
+double Correlation(const std::vector<float>& signal, std::size_t at,
+                   const std::vector<float>& pattern) {
+    double dot = 0.0;
+    double energy = 1e-12;
+    for (std::size_t i = 0; i < pattern.size() && at + i < signal.size(); ++i) {
+        dot += signal[at + i] * pattern[i];
+        energy += signal[at + i] * signal[at + i];
+    }
+    return dot / std::sqrt(energy);
+}
+
+// Best match of the pattern within [from, to).
+std::size_t BestMatch(const std::vector<float>& signal, std::size_t from, std::size_t to,
+                      const std::vector<float>& pattern) {
+    std::size_t best = from;
+    double bestScore = -1e300;
+    for (std::size_t at = from; at < to && at < signal.size(); ++at) {
+        const double score = Correlation(signal, at, pattern);
+        if (score > bestScore) {
+            bestScore = score;
+            best = at;
+        }
+    }
+    return best;
+}
+
+MusicBox& AddBenchNotes(MusicBox& box) {
+    box.SetInstrument(kInstrument);
+    for (int i = 0; i < kNotes; ++i) {
+        box.AddNote(60, 100, kNoteMs);
+    }
+    return box;
+}
+
+// The notes played in real time through the file driver with 4096-frame periods (a busy
+// PulseAudio), as recorded by the driver.
+std::vector<float> RecordRealTime() {
+    const std::string wav = (std::filesystem::temp_directory_path() / "korrin-accuracy.wav");
+    {
+        SoundOptions options;
+        options.soundFont = kSoundFont;
+        options.audioDriver = "file";
+        options.driverFile = wav;
+        options.periodSize = 4096;
+        SoundEngine engine(options);
+        engine.start();
+        if (!engine.status().ok()) {
+            std::fprintf(stderr, "%s\n", engine.status().detail.c_str());
+            return {};
+        }
+        MusicBox box(&engine);
+        AddBenchNotes(box);
+        std::promise<void> done;
+        box.setDonePlayingHandler([&done] { done.set_value(); });
+        box.Play();
+        done.get_future().wait();
+    }
+    std::vector<float> recording = ReadMono(wav);
+    std::filesystem::remove(wav);
+    return recording;
+}
+
+// The same notes rendered offline, where every onset is known to fall on the block the
+// sequencer chose: a check of the onset detection itself.
+std::vector<float> RenderOffline() {
+    OfflineRenderer renderer(kSoundFont, kRate);
+    renderer.SetInstrument(kInstrument);
+    MusicBox box;
+    AddBenchNotes(box);
+    const std::vector<float> stereo =
+        renderer.RenderToMemory({box.Pitch(), box.Velocity(), box.Duration()}, 1.0f, 100.0);
+    std::vector<float> mono(stereo.size() / 2);
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+        mono[i] = stereo[2 * i] + stereo[2 * i + 1];
+    }
+    return mono;
+}
+
+// Onsets by matching the attack of one note, first near the first sound, then near where
+// each next note should be.
+std::vector<std::size_t> FindOnsets(const std::vector<float>& mono) {
+    const std::vector<float> pattern = NoteTemplate();
+    const std::vector<float> attacks = Differences(mono);
+    const auto noteFrames = static_cast<std::size_t>(kNoteMs * kRate / 1000.0);
+    const auto firstSound = static_cast<std::size_t>(
+        std::find_if(mono.begin(), mono.end(), [](float x) { return std::abs(x) > 1e-4f; }) -
+        mono.begin());
+    std::vector<std::size_t> onsets = {
+        BestMatch(attacks, firstSound > 64 ? firstSound - 64 : 0, firstSound + 64, pattern)};
+    for (int i = 1; i < kNotes; ++i) {
+        const std::size_t predicted = onsets.back() + noteFrames;
+        onsets.push_back(BestMatch(attacks, predicted - 441, predicted + 441, pattern));
+    }
+    return onsets;
+}
+
+// Returns whether the targets are met: p99 interval error within one block, drift < 2 ms.
+bool Report(const char* what, const std::vector<float>& mono) {
+    const std::vector<std::size_t> onsets = FindOnsets(mono);
+    std::vector<double> errorsMs;
+    for (std::size_t i = 1; i < onsets.size(); ++i) {
+        const double intervalMs = static_cast<double>(onsets[i] - onsets[i - 1]) * 1000.0 / kRate;
+        errorsMs.push_back(std::abs(intervalMs - kNoteMs));
+    }
+    std::sort(errorsMs.begin(), errorsMs.end());
+    const double p99 =
+        errorsMs[static_cast<std::size_t>(0.99 * static_cast<double>(errorsMs.size() - 1))];
+    const double spanMs = static_cast<double>(onsets.back() - onsets.front()) * 1000.0 / kRate;
+    const double driftMs = spanMs - (kNotes - 1) * kNoteMs;
+    std::printf("%s, %d notes of %d ms: interval error p99 %.3f ms, max %.3f ms; drift of the "
+                "last onset %.3f ms\n",
+                what, kNotes, kNoteMs, p99, errorsMs.back(), driftMs);
+    return p99 <= 1.5 && std::abs(driftMs) < 2.0;
+}
+
+int Accuracy() {
+    const std::vector<float> recording = RecordRealTime();
+    if (recording.empty()) {
+        return 1;
+    }
+    const bool offlineOk = Report("offline render (checks the detector)", RenderOffline());
+    const bool realTimeOk = Report("real time, file driver, 4096-frame periods", recording);
+    return offlineOk && realTimeOk ? 0 : 2;
+}
+
+// Time on the CPU of one of this process's threads, from the kernel's scheduler statistics.
+double ThreadCpuMs(const std::string& tid) {
+    std::ifstream stat("/proc/self/task/" + tid + "/schedstat");
+    double nanoseconds = 0.0;
+    stat >> nanoseconds;
+    return nanoseconds / 1e6;
+}
+
+std::set<std::string> ThreadIds() {
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ids.insert(entry.path().filename().string());
+    }
+    return ids;
+}
+
+int Cpu() {
+    const std::string wav = (std::filesystem::temp_directory_path() / "korrin-cpu.wav");
+    SoundOptions options;
+    options.soundFont = kSoundFont;
+    options.audioDriver = "file";
+    options.driverFile = wav;
+    SoundEngine engine(options);
+    engine.start();
+    if (!engine.status().ok()) {
+        std::fprintf(stderr, "%s\n", engine.status().detail.c_str());
+        return 1;
+    }
+    MusicBox box(&engine);
+    box.ParseLine("O4 1CDEFGAB");
+    box.SetSpeed(static_cast<float>(MusicBox::CalcTEMPO2NoteSpeed(1)));
+    const std::set<std::string> before = ThreadIds();
+    box.Play();
+    std::this_thread::sleep_for(50ms);
+    std::string playback;
+    for (const std::string& id : ThreadIds()) {
+        if (before.count(id) == 0) {
+            playback = id;
+        }
+    }
+    const double startMs = ThreadCpuMs(playback);
+    std::this_thread::sleep_for(10s);
+    const double usedMs = ThreadCpuMs(playback) - startMs;
+    box.Stop();
+    std::filesystem::remove(wav);
+    std::printf("playback thread CPU over 10 s of whole notes at TEMPO 1: %.3f ms (%.4f%% of one "
+                "core)\n",
+                usedMs, usedMs / 10000.0 * 100.0);
+    return usedMs < 100.0 ? 0 : 2;
+}
+
+int Midi(const std::string& melody, const std::string& path) {
+    MusicBox box;
+    box.ParseLine(melody);
+    const SmfWriter::Result midi =
+        SmfWriter::WriteMelody(box, MusicBox::CalcTEMPO2NoteSpeed(130), 1, "bench");
+    std::ofstream(path, std::ios::binary) << midi.bytes;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "accuracy") {
+        return Accuracy();
+    }
+    if (what == "cpu") {
+        return Cpu();
+    }
+    if (what == "midi" && argc == 4) {
+        return Midi(argv[2], argv[3]);
+    }
+    std::fprintf(stderr, "usage: bench_sound accuracy | cpu | midi MELODY OUT.mid\n");
+    return 2;
+}
