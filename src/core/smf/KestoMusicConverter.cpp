@@ -16,6 +16,12 @@ constexpr std::uint8_t kTempoType = 0x51;
 constexpr std::uint32_t kLastChannel = 15;
 constexpr double kMicrosecondsPerMinute = 60'000'000.0;
 
+// Every length text the conversion writes, shortest first. ChooseLength hands out views of
+// these very strings, so two choices are the same length exactly when their data pointers are
+// equal.
+constexpr std::array<std::string_view, 9> kLengthTexts = {"0",  "0.", "8",  "8.", "4",
+                                                          "4.", "2",  "2.", "1"};
+
 // The music string with a hard size limit. Growth goes straight to the limit once half of it
 // is reached, so the text never holds two large buffers at the limit's size at once.
 class CappedText {
@@ -36,6 +42,8 @@ public:
         text_.append(piece);
         return true;
     }
+    // Room for a typical result up front; untouched capacity costs address space only.
+    void Expect(std::size_t bytes) { text_.reserve(std::min(bytes, limit_ / 2)); }
     bool Cut() const { return cut_; }
     std::string Take() { return std::move(text_); }
 
@@ -59,6 +67,8 @@ public:
 
     void Run(const ZanMidiTrackClass& track, std::int32_t channel, KestoMusicResult& result) {
         const auto ch = static_cast<std::uint32_t>(channel);
+        // A note takes two events and rarely more than four bytes of text.
+        text_.Expect(track.mEvent.size() * 2);
         for (const ZanMidiEventClass& event : track.mEvent) {
             if (event.Kind() != 0 || ch > kLastChannel) {
                 continue;
@@ -129,7 +139,7 @@ private:
         if (chosen.empty()) {
             return;
         }
-        if (chosen != length_) {
+        if (chosen.data() != length_.data()) {
             length_ = chosen;
             text_.Append(chosen);
         }
@@ -222,37 +232,19 @@ std::string_view KestoMusicConverter::ChooseLength(double duration, double& rema
         return {};
     }
     remainder = 0;
-    if (c < p16dDelta) {
-        mIncludeZero = true;
-        return "0";
-    }
-    if (c < p8Delta) {
-        mIncludeZero = true;
-        return "0.";
-    }
-    if (c < p8dDelta) {
-        return "8";
-    }
-    if (c < p4Delta) {
-        return "8.";
-    }
-    if (c < p4dDelta) {
-        return "4";
-    }
-    if (c < p2Delta) {
-        return "4.";
-    }
-    if (c < p2dDelta) {
-        return "2";
-    }
-    if (c < p1Delta) {
-        return "2.";
+    const double upperBounds[] = {p16dDelta, p8Delta, p8dDelta, p4Delta,
+                                  p4dDelta,  p2Delta, p2dDelta, p1Delta};
+    for (std::size_t i = 0; i < std::size(upperBounds); ++i) {
+        if (c < upperBounds[i]) {
+            mIncludeZero = mIncludeZero || i < 2;
+            return kLengthTexts[i];
+        }
     }
     remainder = duration - p1Delta;
     if (remainder + 1 < p16dDelta) {
         remainder = 0;
     }
-    return "1";
+    return kLengthTexts.back();
 }
 
 std::string KestoMusicConverter::CalcNoteNumber(std::string& runningLength, double duration,

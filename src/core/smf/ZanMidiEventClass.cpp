@@ -62,13 +62,6 @@ void ZanMidiEventClass::ReadChannelData(SmfByteStream& stream, std::uint8_t firs
     }
 }
 
-std::int32_t ZanMidiEventClass::Kind() const {
-    if (mEvent == kMetaStatus) {
-        return 2;
-    }
-    return mEvent >= kFirstSystemStatus ? 1 : 0;
-}
-
 bool ZanMidiEventClass::endoftrack() const {
     if (mEvent != kMetaStatus || mMeta() != kEndOfTrackType) {
         return false;

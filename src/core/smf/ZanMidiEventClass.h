@@ -26,7 +26,12 @@ public:
     static std::uint32_t ReadVarLen(SmfByteStream& stream);
 
     // 0 channel event (also a status below 0x80), 1 system event, 2 meta event.
-    std::int32_t Kind() const;
+    std::int32_t Kind() const {
+        if (mEvent == kMetaStatus) {
+            return 2;
+        }
+        return mEvent >= 0xF0 ? 1 : 0;
+    }
     bool endoftrack() const;
 
     // Meta events keep their type where channel events keep their first data byte.
