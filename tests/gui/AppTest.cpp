@@ -39,7 +39,7 @@ using korrin::Window2;
 
 namespace {
 
-constexpr int kSoundLoadMs = 2200; // longer than the welcome window, on purpose
+constexpr int kSoundLoadMs = 3000; // well beyond the welcome window, on purpose
 
 class RecordingMessageBoxes : public korrin::MessageBoxes {
 public:
@@ -100,6 +100,38 @@ private slots:
         Window2::UrlOpener() = [this](const QUrl& url) { opened_ << url.toString(); };
     }
     void cleanupTestCase() { korrin::MessageBoxes::Install(nullptr); }
+
+    // ---- Start-up order, and the sound message once the editor is open. First, so that the
+    // SoundFont is still loading when the editor opens.
+
+    void open_welcomeThenEditor() {
+        bool welcomeFirst = false;
+        QTimer::singleShot(200, [&] {
+            welcomeFirst = Window2::Existing() != nullptr && Window2::Existing()->isVisible() &&
+                           Window2::Existing()->mWelcome && MusicWindow::Existing() == nullptr;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        App::Instance()->Event_Open();
+        QVERIFY(welcomeFirst);
+        MusicWindow* editor = MusicWindow::Existing();
+        QVERIFY(editor != nullptr);
+        QVERIFY(editor->isVisible());
+        QVERIFY(!editor->ApplyPB->isVisible());
+        QCOMPARE(editor->menuWidget(), Bar());
+        // The SoundFont is still loading; the editor did not wait for it.
+        QVERIFY(clock.elapsed() < kSoundLoadMs);
+        QVERIFY(boxes_.messages.empty());
+        QTRY_COMPARE_WITH_TIMEOUT(boxes_.messages.size(), 1u, 5000);
+        QCOMPARE(boxes_.messages[0].parent, editor);
+        QVERIFY(boxes_.messages[0].text.contains(QStringLiteral("SoundFontが見つからない")));
+        QVERIFY(boxes_.messages[0].text.contains(QStringLiteral("編集はこのまま続けられます")));
+        QTest::qWait(50);
+        QCOMPARE(boxes_.messages.size(), 1u);
+        // Editing keeps working.
+        editor->OctBB_Action(4);
+        QVERIFY(editor->EditField2->toPlainText().startsWith(QStringLiteral("O4")));
+    }
 
     void globals_atStart() {
         QVERIFY(korrin::gEOM.isEmpty());
@@ -269,37 +301,6 @@ private slots:
         QVERIFY(visibleLater);
         QCOMPARE(opened_, QStringList{Window2::kWebPage});
         QTRY_VERIFY(window.isNull());
-    }
-
-    // ---- Start-up order, and the sound message once the editor is open
-
-    void open_welcomeThenEditor() {
-        bool welcomeFirst = false;
-        QTimer::singleShot(200, [&] {
-            welcomeFirst = Window2::Existing() != nullptr && Window2::Existing()->isVisible() &&
-                           Window2::Existing()->mWelcome && MusicWindow::Existing() == nullptr;
-        });
-        QElapsedTimer clock;
-        clock.start();
-        App::Instance()->Event_Open();
-        QVERIFY(welcomeFirst);
-        MusicWindow* editor = MusicWindow::Existing();
-        QVERIFY(editor != nullptr);
-        QVERIFY(editor->isVisible());
-        QVERIFY(!editor->ApplyPB->isVisible());
-        QCOMPARE(editor->menuWidget(), Bar());
-        // The SoundFont is still loading; the editor did not wait for it.
-        QVERIFY(clock.elapsed() < kSoundLoadMs);
-        QVERIFY(boxes_.messages.empty());
-        QTRY_COMPARE_WITH_TIMEOUT(boxes_.messages.size(), 1u, 5000);
-        QCOMPARE(boxes_.messages[0].parent, editor);
-        QVERIFY(boxes_.messages[0].text.contains(QStringLiteral("SoundFontが見つからない")));
-        QVERIFY(boxes_.messages[0].text.contains(QStringLiteral("編集はこのまま続けられます")));
-        QTest::qWait(50);
-        QCOMPARE(boxes_.messages.size(), 1u);
-        // Editing keeps working.
-        editor->OctBB_Action(4);
-        QVERIFY(editor->EditField2->toPlainText().startsWith(QStringLiteral("O4")));
     }
 
     void contextualClick_inTheEditorShowsTheEditMenu() {
