@@ -274,6 +274,7 @@ private slots:
         bool visibleAfterClick = false;
         QTimer::singleShot(300, [&] {
             QTest::mouseClick(window, Qt::LeftButton, {}, kWindowBackground);
+            QTest::keyClick(window, Qt::Key_Escape);
             QTest::mouseClick(window->StaticText2, Qt::LeftButton);
             QTest::mouseClick(window->StaticText3, Qt::LeftButton);
             visibleAfterClick = window && window->isVisible();

@@ -130,8 +130,15 @@ void Window2::ShowAbout() {
     exec();
 }
 
+void Window2::reject() {
+    // Escape must not cut the welcome short; in About mode it closes like a click.
+    if (!mWelcome) {
+        QDialog::reject();
+    }
+}
+
 void Window2::Timer1_Action() {
-    close();
+    done(QDialog::Rejected);
 }
 
 bool Window2::Event_MouseDown(const QPoint&) {

@@ -58,6 +58,9 @@ public:
     bool StaticText3_MouseDown();
     void StaticText4_Open();
 
+public slots:
+    void reject() override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
