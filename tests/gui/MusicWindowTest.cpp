@@ -25,7 +25,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using korrin::MusicWindow;
 using korrin::test::RecordingOutput;
@@ -608,6 +610,22 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(w().PushButton1->text(), kStop);
         w().PushButton1_Action();
+    }
+
+    // The playback thread posts DonePlaying with the window as context: a notification still
+    // queued when the window goes away is dropped, never delivered to freed memory.
+    void donePlaying_queuedForAWindowThatIsGoneIsDropped() {
+        MusicWindow* window = window_.release();
+        window->EditField2->setPlainText(QString());
+        window->PushButton1_Action();
+        // Wait without running the event loop, so the notification stays queued.
+        for (int i = 0; i < 200 && window->kestoNotePlayer.isPlaying(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QCOMPARE(window->PushButton1->text(), kStop);
+        delete window;
+        QTest::qWait(20);
     }
 
     void instrument_selectionSetsTheNotePlayer() {
