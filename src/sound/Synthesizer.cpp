@@ -77,27 +77,31 @@ double Synthesizer::clockMs() {
 }
 
 void Synthesizer::schedule(const PlaybackStep& step) {
-    std::lock_guard lock(stepsMutex_);
-    const double wanted = std::max(0.0, std::round(step.timeMs));
-    auto tick = static_cast<unsigned int>(std::min(wanted, 4294967295.0));
-    if (anyQueued_ && tick <= lastQueuedTick_) {
-        tick = lastQueuedTick_ + 1;
-    }
-    fluid_event_t* event = new_fluid_event();
-    if (event == nullptr) {
+    FluidEventPtr event(new_fluid_event(), delete_fluid_event);
+    if (!event) {
         return;
     }
-    fluid_event_set_source(event, -1);
-    fluid_event_set_dest(event, stepClient_);
-    fluid_event_timer(event, nullptr);
-    steps_.push_back({step, tick});
-    if (fluid_sequencer_send_at(sequencer_.get(), event, tick, 1) == FLUID_OK) {
+    fluid_event_set_source(event.get(), -1);
+    fluid_event_set_dest(event.get(), stepClient_);
+    fluid_event_timer(event.get(), nullptr);
+    unsigned int tick = 0;
+    {
+        std::lock_guard lock(stepsMutex_);
+        const double wanted = std::max(0.0, std::round(step.timeMs));
+        tick = static_cast<unsigned int>(std::min(wanted, 4294967295.0));
+        if (anyQueued_ && tick <= lastQueuedTick_) {
+            tick = lastQueuedTick_ + 1;
+        }
+        steps_.push_back({step, tick});
         lastQueuedTick_ = tick;
         anyQueued_ = true;
-    } else {
+    }
+    // Outside our lock: the sequencer calls OnStepDue under its own lock, which then takes
+    // ours, so holding ours while asking for the sequencer's would deadlock.
+    if (fluid_sequencer_send_at(sequencer_.get(), event.get(), tick, 1) != FLUID_OK) {
+        std::lock_guard lock(stepsMutex_);
         steps_.pop_back();
     }
-    delete_fluid_event(event);
 }
 
 std::size_t Synthesizer::cancelPending() {
