@@ -1,14 +1,15 @@
 // The editor's side of the import: Import SMF through the open-file dialog and the import
 // dialog, MIDI files dropped on the editor, and Apply into a registered code window.
+#include "ImportFixtures.h"
 #include "RecordingOutput.h"
 #include "app/Module1.h"
 #include "editor/InstrumentList.h"
 #include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
-#include "ImportFixtures.h"
 #include "importdialog/ZanMidiWindow.h"
 
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
@@ -73,10 +74,7 @@ private:
     // Clicks Import SMF, picks `file` in the open-file dialog and leaves the import dialog
     // with `close`.
     void ImportThroughButton(const QString& file, std::function<void(ZanMidiWindow*)> close) {
-        WhenModal<QFileDialog>([file](QFileDialog* dialog) {
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        WhenModal<QFileDialog>([file](QFileDialog* dialog) { ChooseFile(dialog, file); });
         WhenModal<ZanMidiWindow>(std::move(close));
         w().SMFPB->click();
     }

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -91,8 +93,7 @@ public:
         if (!file.open(QIODevice::WriteOnly)) {
             qFatal("cannot write fixture %s", qPrintable(path));
         }
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<qint64>(bytes.size()));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
         return path;
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
@@ -104,8 +105,7 @@ private:
 // Runs `step` on the modal dialog of type T as soon as it is the active modal widget, from
 // inside the dialog's own event loop. Gives up after about five seconds, so a dialog that
 // never shows fails the test instead of hanging it.
-template <typename T>
-void WhenModal(std::function<void(T*)> step, int triesLeft = 500) {
+template <typename T> void WhenModal(std::function<void(T*)> step, int triesLeft = 500) {
     QTimer::singleShot(10, [step = std::move(step), triesLeft]() mutable {
         if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
             step(dialog);
@@ -113,6 +113,16 @@ void WhenModal(std::function<void(T*)> step, int triesLeft = 500) {
             WhenModal<T>(std::move(step), triesLeft - 1);
         }
     });
+}
+
+// Picks `file` in Qt's own open-file dialog and accepts it. The file name goes straight into
+// the name field: selectFile() depends on the dialog's directory listing, which is still
+// loading in the background, and without a name accept() only changes the directory.
+inline void ChooseFile(QFileDialog* dialog, const QString& file) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name != nullptr);
+    name->setText(file);
+    QMetaObject::invokeMethod(dialog, "accept");
 }
 
 } // namespace korrin::test

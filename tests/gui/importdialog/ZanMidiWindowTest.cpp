@@ -161,9 +161,9 @@ private slots:
         }
         QCOMPARE(Rows(w().ChannelPM), channels);
         QCOMPARE(w().ChannelPM->currentIndex(), 0);
-        QCOMPARE(Rows(w().NoteLenPM), (QStringList{QStringLiteral("8 = 8分音符"),
-                                                   QStringLiteral("8 = 16分音符"),
-                                                   QStringLiteral("8 = 32分音符")}));
+        QCOMPARE(Rows(w().NoteLenPM),
+                 (QStringList{QStringLiteral("8 = 8分音符"), QStringLiteral("8 = 16分音符"),
+                              QStringLiteral("8 = 32分音符")}));
         QCOMPARE(w().NoteLenPM->currentIndex(), 0);
         QCOMPARE(w().mNoteLen, 1.0);
         QCOMPARE(w().mNoteCH, 0);
@@ -207,9 +207,9 @@ private slots:
 
     void load_formatOneListsTracksAndConvertsRowOne() {
         Load(QStringLiteral("named.mid"), ThreeNamedTracksFile(), 2);
-        QCOMPARE(Rows(w().TrackPM), (QStringList{QStringLiteral("0: Conductor"),
-                                                 QStringLiteral("1: Piano"),
-                                                 QStringLiteral("2: Bass")}));
+        QCOMPARE(Rows(w().TrackPM),
+                 (QStringList{QStringLiteral("0: Conductor"), QStringLiteral("1: Piano"),
+                              QStringLiteral("2: Bass")}));
         QCOMPARE(w().TrackPM->currentIndex(), 1);
         // The editor's mapping converts, while the menu shows its first row.
         QCOMPARE(Music(), QStringLiteral("1O4CC"));
@@ -220,9 +220,9 @@ private slots:
                  (QStringList{QStringLiteral("Header情報"), QStringLiteral("フォーマット"),
                               QStringLiteral("トラック数"), QStringLiteral("四分音符Ticks"),
                               QString(), QStringLiteral("トラックデータ")}));
-        QCOMPARE(ListColumn(w().Lb, 1), (QStringList{QString(), QStringLiteral("1"),
-                                                     QStringLiteral("3"), QStringLiteral("480"),
-                                                     QString(), QString()}));
+        QCOMPARE(ListColumn(w().Lb, 1),
+                 (QStringList{QString(), QStringLiteral("1"), QStringLiteral("3"),
+                              QStringLiteral("480"), QString(), QString()}));
         for (int column = 2; column < 6; ++column) {
             QCOMPARE(ListColumn(w().Lb, column).join(QString()), QString());
         }
@@ -243,10 +243,9 @@ private slots:
         QTest::addColumn<QByteArray>("name2");
         QTest::addColumn<QString>("label");
         QTest::newRow("two names") << QByteArray("A") << QByteArray("B") << "1: A: B";
-        QTest::newRow("utf-8") << QStringLiteral("ピアノ").toUtf8() << QByteArray()
-                               << "1: ピアノ";
-        QTest::newRow("shift_jis") << QByteArray::fromHex("83738341836d") << QByteArray()
-                                   << "1: ピアノ";
+        QTest::newRow("utf-8") << QStringLiteral("ピアノ").toUtf8() << QByteArray() << "1: ピアノ";
+        QTest::newRow("shift_jis")
+            << QByteArray::fromHex("83738341836d") << QByteArray() << "1: ピアノ";
         QTest::newRow("latin-1") << QByteArray("Caf\xe9") << QByteArray() << "1: Café";
     }
     void load_trackLabels() {
@@ -257,12 +256,11 @@ private slots:
         if (!name2.isEmpty()) {
             named.meta(0, 0x03, Bytes(name2.begin(), name2.end()));
         }
-        Load(QStringLiteral("label.mid"),
-             SmfBuilder()
-                 .header(1, 480, 2)
-                 .track(TrackEvents().end())
-                 .track(WholeNote(named, 0, 0, 60).end())
-                 .bytes());
+        Load(QStringLiteral("label.mid"), SmfBuilder()
+                                              .header(1, 480, 2)
+                                              .track(TrackEvents().end())
+                                              .track(WholeNote(named, 0, 0, 60).end())
+                                              .bytes());
         QCOMPARE(w().TrackPM->itemText(1), label);
     }
 
@@ -270,8 +268,7 @@ private slots:
 
     void ok_returnsTheFirstExample() {
         const QString file = fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile());
-        const QString result =
-            Run(file, 1, [](ZanMidiWindow* dialog) { dialog->ConvPB->click(); });
+        const QString result = Run(file, 1, [](ZanMidiWindow* dialog) { dialog->ConvPB->click(); });
         QCOMPARE(result, QStringLiteral("4O3C8D 4E1G4G@@@@@120@@@@@5"));
     }
 
@@ -344,11 +341,11 @@ private slots:
         QTest::addColumn<QString>("bpm");
         QTest::addColumn<double>("p4Delta");
         QTest::newRow("8 = 16分音符") << 1 << "2O3C4D 2E1GG2G"
-                                     << "240" << 240.0;
+                                      << "240" << 240.0;
         QTest::newRow("8 = 32分音符") << 2 << "1O3C2D 1EGGGGG"
-                                     << "480" << 120.0;
+                                      << "480" << 120.0;
         QTest::newRow("back to 8 = 8分音符") << 0 << "4O3C8D 4E1G4G"
-                                            << "120" << 480.0;
+                                             << "120" << 480.0;
     }
     void mapping_doublesLengthsAndBpm() {
         QFETCH(int, row);
@@ -391,11 +388,16 @@ private slots:
     void bpmLabel_followsTheField_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("label");
-        QTest::newRow("integer") << "120" << "(BPM = 120)";
-        QTest::newRow("fraction truncates") << "143.9" << "(BPM = 143)";
-        QTest::newRow("leading number") << "90bpm" << "(BPM = 90)";
-        QTest::newRow("not a number") << "abc" << "(BPM = 0)";
-        QTest::newRow("huge saturates") << "1e300" << "(BPM = 2147483647)";
+        QTest::newRow("integer") << "120"
+                                 << "(BPM = 120)";
+        QTest::newRow("fraction truncates") << "143.9"
+                                            << "(BPM = 143)";
+        QTest::newRow("leading number") << "90bpm"
+                                        << "(BPM = 90)";
+        QTest::newRow("not a number") << "abc"
+                                      << "(BPM = 0)";
+        QTest::newRow("huge saturates") << "1e300"
+                                        << "(BPM = 2147483647)";
     }
     void bpmLabel_followsTheField() {
         QFETCH(QString, text);
@@ -412,9 +414,9 @@ private slots:
             dialog->resize(900, 440);
             QTRY_COMPARE(dialog->width(), 900);
             QCOMPARE(dialog->KestoMusicEF->geometry(), before);
-            for (QWidget* control : {static_cast<QWidget*>(dialog->PushButton1),
-                                     static_cast<QWidget*>(dialog->BpmEF),
-                                     static_cast<QWidget*>(dialog->Lb)}) {
+            for (QWidget* control :
+                 {static_cast<QWidget*>(dialog->PushButton1), static_cast<QWidget*>(dialog->BpmEF),
+                  static_cast<QWidget*>(dialog->Lb)}) {
                 QVERIFY(control->isVisible());
                 QVERIFY(dialog->rect().contains(control->geometry().topLeft()));
             }
@@ -463,9 +465,9 @@ private slots:
         // A good file first: its result must not survive into the bad one.
         Load(QStringLiteral("first.mid"), FirstExampleFile());
         QVERIFY(w().ConvPB->isEnabled());
-        const QString file =
-            name.isEmpty() ? fixtures_.Path(QStringLiteral("gone.mid"))
-                           : fixtures_.Write(name, Bytes(content.begin(), content.end()));
+        const QString file = name.isEmpty()
+                                 ? fixtures_.Path(QStringLiteral("gone.mid"))
+                                 : fixtures_.Write(name, Bytes(content.begin(), content.end()));
         w().LoadMidiData(file);
         QCOMPARE(boxes_.texts.size(), 1);
         QVERIFY2(boxes_.texts.front().contains(why), qPrintable(boxes_.texts.front()));
@@ -503,21 +505,18 @@ private slots:
     }
 
     void defaultTrackWithoutChannelEvents_leavesOkDisabled() {
-        Load(QStringLiteral("meta.mid"),
-             SmfBuilder()
-                 .header(1, 480, 2)
-                 .track(TrackEvents().meta(0, 0x51, kTempo120).end())
-                 .track(TrackEvents().name("Lyrics").end())
-                 .bytes());
+        Load(QStringLiteral("meta.mid"), SmfBuilder()
+                                             .header(1, 480, 2)
+                                             .track(TrackEvents().meta(0, 0x51, kTempo120).end())
+                                             .track(TrackEvents().name("Lyrics").end())
+                                             .bytes());
         QCOMPARE(boxes_.texts, QStringList{kNoNotes});
         QVERIFY(!w().ConvPB->isEnabled());
     }
 
     void divisionZero_isExplained() {
-        Load(QStringLiteral("div0.mid"), SmfBuilder()
-                                             .header(0, 0)
-                                             .track(WholeNote(TrackEvents(), 0, 0, 60).end())
-                                             .bytes());
+        Load(QStringLiteral("div0.mid"),
+             SmfBuilder().header(0, 0).track(WholeNote(TrackEvents(), 0, 0, 60).end()).bytes());
         QCOMPARE(boxes_.texts.size(), 1);
         QVERIFY2(boxes_.texts.front().contains(QStringLiteral("Ticks数が0")),
                  qPrintable(boxes_.texts.front()));
@@ -533,8 +532,7 @@ private slots:
         const QString other = fixtures_.Write(QStringLiteral("FIRST.MIDI"), FirstExampleFile());
         WhenModal<QFileDialog>([other](QFileDialog* dialog) {
             QVERIFY(dialog->nameFilters().join(QString()).contains(QStringLiteral("*.MIDI")));
-            dialog->selectFile(other);
-            QMetaObject::invokeMethod(dialog, "accept");
+            ChooseFile(dialog, other);
         });
         w().PushButton1->click();
         QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
