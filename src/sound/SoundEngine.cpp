@@ -5,7 +5,12 @@
 #include "SoundFontLocator.h"
 #include "Synthesizer.h"
 
+#ifdef KORRIN_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,19 @@ constexpr int kPeriods = 2;
 constexpr double kMinimumLeadMs = 100.0;
 // FluidSynth renders and applies events in blocks of this many frames.
 constexpr double kBlockFrames = 64.0;
+
+#ifdef KORRIN_HAVE_ALSA
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// ALSA's library prints its own errors (no card, unknown PCM) straight to stderr while
+// FluidSynth tries it; FluidSynth's message about the same failure is in the status already.
+void QuietenAlsa() {
+#ifdef KORRIN_HAVE_ALSA
+    static std::once_flag once;
+    std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaError); });
+#endif
+}
 
 std::vector<std::string> DriversToTry(const SoundOptions& options) {
     if (!options.audioDriver.empty()) {
@@ -129,6 +147,7 @@ SoundStatus SoundEngine::Open() {
         return status;
     }
     std::string failures;
+    QuietenAlsa();
     for (const std::string& name : DriversToTry(options_)) {
         fluid_settings_setstr(running->synth->settings(), "audio.driver", name.c_str());
         running->driver.reset(
