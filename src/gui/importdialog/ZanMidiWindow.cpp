@@ -2,6 +2,7 @@
 
 #include "app/FileTypes1.h"
 #include "app/MessageBoxes.h"
+#include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "music/LeadingNumber.h"
 #include "music/Saturate.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
@@ -167,6 +169,8 @@ void ZanMidiWindow::CreateResultControls() {
     KestoMusicEF->setFont(DialogFont(12));
     KestoMusicEF->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     KestoMusicEF->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Blanks are rare in a music string; wrap it anywhere.
+    KestoMusicEF->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     TrackPM = MakeMenu(this, QRect(103, 61, 188, 20));
     BpmEF = new QLineEdit(QStringLiteral("120"), this);
     BpmEF->setGeometry(410, 99, 80, 22);
@@ -370,7 +374,7 @@ void ZanMidiWindow::ShowConversion(const KestoMusicResult& result) {
     p16Delta = thresholds.p16Delta;
     mIncludeZero = result.includeZero;
     mResInstNum = FromUtf8(result.program);
-    KestoMusicEF->setPlainText(FromUtf8(result.music));
+    ShowMusic(FromUtf8(result.music));
     BpmEF->setText(FromUtf8(FormatBpm(result.bpm)));
     // Writing the text it already holds raises no change, yet the label must take this form.
     BpmEF_TextChange();
@@ -385,11 +389,22 @@ void ZanMidiWindow::ShowConversion(const KestoMusicResult& result) {
 // Nothing converted from the current file yet: OK would hand back a result built from
 // nothing, or from the previous file.
 void ZanMidiWindow::ClearResult() {
-    KestoMusicEF->clear();
+    ShowMusic(QString());
     IncludeZeroST->setVisible(false);
     mIncludeZero = false;
     mResInstNum.clear();
     ConvPB->setEnabled(false);
+}
+
+// Qt lays out a paragraph as a whole, and a large file's track can make a music string of
+// megabytes: the field holds it in lines of bounded length, as the editor does, which the
+// parser reads as one string.
+void ZanMidiWindow::ShowMusic(const QString& music) {
+    convertedMusic_ = music;
+    KestoMusicEF->setPlainText(music.size() > MusicStringField::kLineChunk
+                                   ? MusicStringField::WithLineBreaks(music)
+                                   : music);
+    KestoMusicEF->document()->setModified(false);
 }
 
 void ZanMidiWindow::Tell(const QString& text) {
@@ -463,7 +478,9 @@ void ZanMidiWindow::BpmEF_TextChange() {
 }
 
 void ZanMidiWindow::ConvPB_Action() {
-    mResNote = KestoMusicEF->toPlainText();
+    // Untouched, the result is the conversion itself, without the display's line breaks.
+    mResNote =
+        KestoMusicEF->document()->isModified() ? KestoMusicEF->toPlainText() : convertedMusic_;
     mResBpm = BpmEF->text();
     accept();
 }

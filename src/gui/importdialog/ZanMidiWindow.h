@@ -102,12 +102,15 @@ private:
     void ListTracks();
     void SelectDefaultTrack();
     void ClearResult();
+    void ShowMusic(const QString& music);
     void ShowConversion(const KestoMusicResult& result);
     void Tell(const QString& text);
 
     static QString NoTracksText(const QString& file, const QByteArray& head);
     static QString OpenFailureText(const QString& file, const std::string& systemError);
 
+    // The music string as the last conversion wrote it.
+    QString convertedMusic_;
     // Set on the shared instance: it ends once GetMidiData has read its result.
     bool endsAfterUse_ = false;
 };

@@ -283,6 +283,35 @@ private slots:
         QCOMPARE(result, QStringLiteral("4O3C8D 4E1G4GAB@@@@@120@@@@@5"));
     }
 
+    void longMusic_isShownInLinesAndReturnedWhole() {
+        TrackEvents notes;
+        for (std::uint32_t i = 0; i < 1500; ++i) {
+            const auto note = static_cast<std::uint8_t>(i % 2 == 0 ? 60 : 62);
+            notes.at(i * 480, {0x90, note, 100}).at(i * 480 + 480, {0x80, note, 0});
+        }
+        const Bytes bytes = SmfBuilder().header(0, 480).track(notes.end()).bytes();
+        const std::string expected =
+            korrin::KestoMusicConverter::Convert(korrin::ZanMidiClass(bytes), 0, 0, 1.0).music;
+        QVERIFY(expected.size() > 1500);
+        const QString file = fixtures_.Write(QStringLiteral("long.mid"), bytes);
+        const auto musicOf = [](const QString& result) { return result.section('@', 0, 0); };
+        QString shown;
+        const QString untouched = Run(file, 1, [&shown](ZanMidiWindow* dialog) {
+            shown = dialog->KestoMusicEF->toPlainText();
+            dialog->ConvPB->click();
+        });
+        QVERIFY(shown.contains(QLatin1Char('\n')));
+        QCOMPARE(QString(shown).remove(QLatin1Char('\n')), QString::fromStdString(expected));
+        QCOMPARE(musicOf(untouched), QString::fromStdString(expected));
+        // Edited, the field's text is what the user sees and gets.
+        const QString edited = Run(file, 1, [](ZanMidiWindow* dialog) {
+            QTest::keyClick(dialog->KestoMusicEF, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(dialog->KestoMusicEF, QStringLiteral("E"));
+            dialog->ConvPB->click();
+        });
+        QCOMPARE(musicOf(edited), shown + QStringLiteral("E"));
+    }
+
     void anotherChoice_replacesTheUsersEdit() {
         Load(QStringLiteral("first.mid"), FirstExampleFile());
         w().KestoMusicEF->setPlainText(QStringLiteral("edited"));
