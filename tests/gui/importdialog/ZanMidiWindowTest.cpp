@@ -554,6 +554,22 @@ private slots:
         QCOMPARE(w().TrackPM->count(), 1);
     }
 
+    void hugeResult_isCutAndSaidSo() {
+        // One tick per quarter and a note of 2^28 ticks: 67 million whole notes asked for.
+        Load(QStringLiteral("huge.mid"),
+             SmfBuilder()
+                 .header(0, 1)
+                 .track(TrackEvents().at(0, {0x90, 60, 100}).at(0x0FFFFFFF, {0x80, 60, 0}).end())
+                 .bytes());
+        QCOMPARE(boxes_.texts.size(), 1);
+        QVERIFY2(boxes_.texts.front().contains(QStringLiteral("打ち切られています")),
+                 qPrintable(boxes_.texts.front()));
+        QVERIFY(w().ConvPB->isEnabled());
+        const qsizetype limit = korrin::KestoMusicConverter::kMusicLimitBytes;
+        const qsizetype shown = w().KestoMusicEF->document()->characterCount();
+        QVERIFY(shown > limit / 2 && shown < limit + limit / 100);
+    }
+
     // ---- "Read"
 
     void read_loadsTheChosenFile() {
