@@ -2,7 +2,9 @@
 // window, start-up order, the sound message, and Japanese text that renders.
 #include "app/App.h"
 
+#include "RecordingOutput.h"
 #include "SoundStatus.h"
+#include "app/DeferredNoteOutput.h"
 #include "app/FileTypes1.h"
 #include "app/LinkLabel.h"
 #include "app/MenuBar1.h"
@@ -131,6 +133,58 @@ private slots:
         // Editing keeps working.
         editor->OctBB_Action(4);
         QVERIFY(editor->EditField2->toPlainText().startsWith(QStringLiteral("O4")));
+    }
+
+    void soundProblem_saysWhatIsMissingAndHowToFixIt_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("fix");
+        QTest::newRow("no SoundFont")
+            << int(korrin::SoundState::NoSoundFont) << "SoundFontが見つからない"
+            << "fluid-soundfont-gm";
+        QTest::newRow("no audio device")
+            << int(korrin::SoundState::NoAudioDevice) << "オーディオ出力装置を開けない"
+            << "PulseAudio";
+        QTest::newRow("ok") << int(korrin::SoundState::Ok) << ""
+                            << "";
+    }
+    void soundProblem_saysWhatIsMissingAndHowToFixIt() {
+        QFETCH(int, state);
+        QFETCH(QString, missing);
+        QFETCH(QString, fix);
+        korrin::SoundStatus status;
+        status.state = static_cast<korrin::SoundState>(state);
+        status.detail =
+            state == int(korrin::SoundState::Ok) ? "" : "pulseaudio: connection refused";
+        const QString text = korrin::SoundSetup::ProblemText(status);
+        if (missing.isEmpty()) {
+            QVERIFY(text.isEmpty());
+            return;
+        }
+        QVERIFY(text.contains(missing));
+        QVERIFY(text.contains(fix));
+        QVERIFY(text.contains(QStringLiteral("編集はこのまま続けられます")));
+        QVERIFY(text.contains(QStringLiteral("pulseaudio: connection refused")));
+    }
+
+    // Silent until the engine is there; then the instrument chosen meanwhile is handed on.
+    void deferredOutput_forwardsOnceAttached() {
+        korrin::DeferredNoteOutput deferred;
+        korrin::test::RecordingOutput engine;
+        using Event = korrin::test::RecordingOutput::Event;
+        using Kind = korrin::test::RecordingOutput::Kind;
+        deferred.noteOn(60, 100);
+        deferred.programChange(40);
+        QVERIFY(deferred.stepScheduler() == nullptr);
+        deferred.attach(&engine);
+        deferred.noteOn(62, 100);
+        deferred.noteOff(62);
+        QCOMPARE(engine.events(),
+                 (std::vector<Event>{
+                     {Kind::Program, 40, 0}, {Kind::NoteOn, 62, 100}, {Kind::NoteOff, 62, 0}}));
+        deferred.attach(nullptr);
+        deferred.noteOn(64, 100);
+        QCOMPARE(engine.events().size(), 3u);
     }
 
     void globals_atStart() {
