@@ -1,5 +1,7 @@
 #include "CliSupport.h"
 
+#include "music/TempoCurve.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,31 @@ double ParseNumberArgument(std::string_view what, const std::string& text) {
                            std::string(what) + " must be a decimal number, not '" + text + "'");
     }
     return value;
+}
+
+float PlaybackSpeedArgument(const std::string& tempoText, const std::string& speedText) {
+    constexpr double kDefaultTempo = 130.0;
+    if (!speedText.empty()) {
+        const auto speed = static_cast<float>(ParseNumberArgument("--speed", speedText));
+        if (!(speed > 0.0f) || std::isinf(speed)) {
+            throw CommandError(kExitUsage,
+                               "--speed must be greater than 0, not '" + speedText + "'");
+        }
+        return speed;
+    }
+    const double tempo =
+        tempoText.empty() ? kDefaultTempo : ParseNumberArgument("--tempo", tempoText);
+    if (tempo < TempoCurve::kMinTempo || tempo > TempoCurve::kMaxTempo) {
+        throw CommandError(kExitUsage, "--tempo must be from 1 to 255, not '" + tempoText + "'");
+    }
+    return static_cast<float>(TempoCurve::TempoToSpeed(std::trunc(tempo)));
+}
+
+void CheckInstrumentArgument(int instrument) {
+    if (instrument < 1 || instrument > 128) {
+        throw CommandError(kExitUsage,
+                           "--instrument must be from 1 to 128, not " + std::to_string(instrument));
+    }
 }
 
 std::string ShortestDecimal(double value) {

@@ -28,6 +28,13 @@ std::string ReadTextArgument(const std::string& text, bool given);
 // A finite decimal number that makes up the whole argument; CommandError(kExitUsage) if not.
 double ParseNumberArgument(std::string_view what, const std::string& text);
 
+// The playback speed chosen by --tempo (TEMPO 1-255, default 130 as in the editor) or by
+// --speed (any positive number); at most one of the two texts is non-empty.
+float PlaybackSpeedArgument(const std::string& tempoText, const std::string& speedText);
+
+// A General MIDI instrument number 1-128; CommandError(kExitUsage) if not.
+void CheckInstrumentArgument(int instrument);
+
 // Shortest text that reads back to the same double ("120", "0.1", "0.9970134232577879").
 std::string ShortestDecimal(double value);
 

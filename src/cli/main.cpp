@@ -1,6 +1,7 @@
 // korrinmusic-cli: the KorrinMusic engine for scripts, batch conversion and rendering.
 
 #include "CliSupport.h"
+#include "ExportCommands.h"
 #include "MusicCommands.h"
 #include "SmfCommands.h"
 #include "SoundCommands.h"
@@ -21,6 +22,7 @@ int RunCommandLine(int argc, char** argv) {
     RegisterMusicCommands(app);
     RegisterSmfCommands(app);
     RegisterSoundCommands(app);
+    RegisterExportCommands(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
