@@ -1,0 +1,346 @@
+// The faithful conversion: one voice, rests that keep their time, the parser's own pitches,
+// and the melody found again, at its pitches and times, when the string is parsed.
+#include "smf/FaithfulConverter.h"
+
+#include "SmfBuilder.h"
+#include "music/MusicBox.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korrin {
+namespace {
+
+using test::Bytes;
+using test::SmfBuilder;
+using test::TrackEvents;
+using Outcome = KestoMusicResult::Outcome;
+
+const Bytes kTempo120 = {0x07, 0xA1, 0x20};
+const Bytes kTempo100 = {0x09, 0x27, 0xC0};
+
+// A format-1 file: track 0 holds the conductor events, track 1 the given events.
+ZanMidiClass TwoTracks(const TrackEvents& conductor, const TrackEvents& events,
+                       std::uint16_t division = 480) {
+    return ZanMidiClass(
+        SmfBuilder().header(1, division, 2).track(conductor.end()).track(events.end()).bytes());
+}
+
+ZanMidiClass MelodyFile(const TrackEvents& events, std::uint16_t division = 480) {
+    return TwoTracks(TrackEvents().meta(0, 0x51, kTempo120), events, division);
+}
+
+// Events added in any order and written sorted by time (note-offs first at equal times).
+class EventList {
+public:
+    void Add(std::uint32_t tick, std::uint8_t status, std::uint8_t note, std::uint8_t velocity) {
+        events_.push_back({tick, status, note, velocity});
+    }
+    void AddNote(std::uint32_t at, std::uint32_t ticks, std::uint8_t pitch) {
+        Add(at, 0x90, pitch, 100);
+        Add(at + ticks, 0x80, pitch, 0);
+    }
+    TrackEvents Sorted() const {
+        std::vector<Event> sorted = events_;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Event& a, const Event& b) {
+            return a.tick != b.tick ? a.tick < b.tick : (a.status == 0x80 && b.status != 0x80);
+        });
+        TrackEvents track;
+        for (const Event& e : sorted) {
+            const bool oneDataByte = (e.status & 0xE0) == 0xC0; // program change, pressure
+            oneDataByte ? track.at(e.tick, {e.status, e.note})
+                        : track.at(e.tick, {e.status, e.note, e.velocity});
+        }
+        return track;
+    }
+
+private:
+    struct Event {
+        std::uint32_t tick;
+        std::uint8_t status;
+        std::uint8_t note;
+        std::uint8_t velocity;
+    };
+    std::vector<Event> events_;
+};
+
+// A note of `ticks` at `at`, on channel 0.
+TrackEvents& Note(TrackEvents& events, std::uint32_t at, std::uint32_t ticks, std::uint8_t pitch) {
+    return events.at(at, {0x90, pitch, 100}).at(at + ticks, {0x80, pitch, 0});
+}
+
+// Notes given as {start, ticks, pitch}, in any order.
+TrackEvents Notes(std::initializer_list<std::array<std::uint32_t, 3>> notes) {
+    EventList list;
+    for (const auto& [at, ticks, pitch] : notes) {
+        list.AddNote(at, ticks, static_cast<std::uint8_t>(pitch));
+    }
+    return list.Sorted();
+}
+
+FaithfulMusicResult Convert(const ZanMidiClass& file, double noteLen = 1.0) {
+    return FaithfulConverter::Convert(file, 1, 0, noteLen);
+}
+
+// ---- Exact strings for the basic rules.
+
+struct StringCase {
+    const char* what;
+    TrackEvents events;
+    double noteLen;
+    std::string music;
+};
+
+class FaithfulStringTest : public ::testing::TestWithParam<StringCase> {};
+
+TEST_P(FaithfulStringTest, WritesTheExpectedMusicString) {
+    const StringCase& c = GetParam();
+    const FaithfulMusicResult r = Convert(MelodyFile(c.events), c.noteLen);
+    EXPECT_EQ(r.result.outcome, Outcome::Converted);
+    EXPECT_EQ(r.result.music, c.music);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FaithfulStringTest,
+    ::testing::Values(
+        StringCase{"legato quarters, MIDI 60 is O4C", Notes({{0, 480, 60}, {480, 480, 62}}), 1,
+                   "O44CD"},
+        StringCase{"a rest takes its time", Notes({{0, 480, 60}, {960, 480, 62}}), 1, "O44C,D"},
+        StringCase{"a leading rest from time 0", Notes({{960, 480, 60}}), 1, "2,O44C"},
+        StringCase{"mapping 2 doubles every length", Notes({{0, 480, 60}, {960, 240, 62}}), 2,
+                   "O42C,4D"},
+        StringCase{"top note of a chord", Notes({{0, 960, 60}, {0, 960, 67}, {5, 960, 64}}), 1,
+                   "O42G"},
+        StringCase{"eighth-note triplets", Notes({{0, 160, 60}, {160, 160, 62}, {320, 160, 64}}), 1,
+                   "O48[CDE"},
+        StringCase{"a dotted rhythm", Notes({{0, 720, 60}, {720, 240, 62}}), 1, "O44.C8D"},
+        StringCase{"a blank between 4/4 bars", Notes({{0, 1920, 60}, {1920, 1920, 62}}), 1,
+                   "O41C D"},
+        StringCase{"whole-bar rests split at bar lines", Notes({{0, 480, 60}, {5760, 480, 62}}), 1,
+                   "O44C2., 1, , 4D"},
+        StringCase{
+            "lowest and highest octaves",
+            Notes({{0, 480, 0}, {480, 480, 12}, {960, 480, 95}, {1440, 480, 96}, {1920, 480, 127}}),
+            1, "O0<4CO0CO6B>C >>G"},
+        StringCase{"a staccato note keeps its rest", Notes({{0, 240, 60}, {480, 480, 60}}), 1,
+                   "O48C,4C"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
+
+// ---- The report.
+
+TEST(FaithfulReportTest, CountsWhatWasDroppedMergedSplitAndIgnored) {
+    TrackEvents conductor;
+    conductor.meta(0, 0x51, kTempo120).meta(960, 0x51, kTempo100).meta(1920, 0x51, kTempo100);
+    EventList list;
+    list.Add(0, 0xC0, 5, 0);
+    list.Add(0, 0xC0, 7, 0);
+    list.AddNote(0, 480, 60);
+    list.AddNote(0, 480, 64);  // chord: dropped
+    list.AddNote(0, 480, 55);  // chord: dropped
+    list.AddNote(920, 40, 73); // grace note, 31 ms early: merges into the next onset
+    list.AddNote(960, 480, 74);
+    list.AddNote(1920, 480 * 16, 76); // 16 quarters, 6000 ms: longer than any length
+    const FaithfulMusicResult r = Convert(TwoTracks(conductor, list.Sorted()), 1.0);
+    ASSERT_EQ(r.result.outcome, Outcome::Converted);
+    EXPECT_EQ(r.report.notesWritten, 3u);
+    EXPECT_EQ(r.report.notesDroppedByOneVoice, 2u);
+    EXPECT_EQ(r.report.notesMerged, 1u);
+    EXPECT_EQ(r.report.notesSplitIntoRepeats, 1u);
+    EXPECT_EQ(r.report.tempoChangesIgnored, 1u); // the third event repeats the second tempo
+    EXPECT_DOUBLE_EQ(r.result.bpm, 120.0);
+    EXPECT_EQ(r.result.program, "5");
+    EXPECT_FALSE(r.result.includeZero);
+    MusicBox box;
+    box.ParseLine(r.result.music);
+    const auto rests =
+        static_cast<std::size_t>(std::count(box.Velocity().begin() + 1, box.Velocity().end(), 0));
+    EXPECT_EQ(r.report.restsWritten, rests);
+    // The grace note yields to its main note, which keeps its own time.
+    EXPECT_EQ(std::count(box.Pitch().begin(), box.Pitch().end(), 73), 0);
+    EXPECT_EQ(std::count(box.Pitch().begin(), box.Pitch().end(), 74), 1);
+    EXPECT_LE(r.report.largestOnsetRoundingMs, 2.0);
+}
+
+TEST(FaithfulReportTest, BpmIsTheFirstTempoTimesTheMapping) {
+    TrackEvents conductor;
+    conductor.meta(0, 0x51, kTempo100).meta(960, 0x51, kTempo120);
+    const ZanMidiClass file = TwoTracks(conductor, Notes({{0, 480, 60}}));
+    EXPECT_DOUBLE_EQ(Convert(file, 1.0).result.bpm, 100.0);
+    EXPECT_DOUBLE_EQ(Convert(file, 4.0).result.bpm, 400.0);
+    const ZanMidiClass noTempo = TwoTracks(TrackEvents(), Notes({{0, 480, 60}}));
+    EXPECT_DOUBLE_EQ(Convert(noTempo, 2.0).result.bpm, 240.0);
+}
+
+// ---- Outcomes and bounds, as the default conversion.
+
+TEST(FaithfulOutcomeTest, UnusableInputsGetTheirOutcome) {
+    const Bytes track = Notes({{0, 480, 60}}).end();
+    const ZanMidiClass divisionZero(SmfBuilder().header(0, 0).track(track).bytes());
+    EXPECT_EQ(FaithfulConverter::Convert(divisionZero, 0, 0, 1.0).result.outcome,
+              Outcome::UnusableTiming);
+    const ZanMidiClass fine(SmfBuilder().header(0, 480).track(track).bytes());
+    EXPECT_EQ(FaithfulConverter::Convert(fine, 0, 0, 0.0).result.outcome, Outcome::UnusableTiming);
+    EXPECT_EQ(FaithfulConverter::Convert(fine, 0, 0, NAN).result.outcome, Outcome::UnusableTiming);
+    EXPECT_EQ(FaithfulConverter::Convert(fine, 1, 0, 1.0).result.outcome, Outcome::NoSuchTrack);
+    const ZanMidiClass metaOnly = MelodyFile(TrackEvents());
+    EXPECT_EQ(FaithfulConverter::Convert(metaOnly, 0, 0, 1.0).result.outcome,
+              Outcome::NoChannelEvents);
+    const FaithfulMusicResult otherChannel = FaithfulConverter::Convert(fine, 0, 3, 1.0);
+    EXPECT_EQ(otherChannel.result.outcome, Outcome::Converted);
+    EXPECT_EQ(otherChannel.result.music, "");
+    EXPECT_EQ(FaithfulConverter::Convert(fine, 0, 16, 1.0).result.music, "");
+}
+
+TEST(FaithfulOutcomeTest, HugeGapsStopAtTheSizeLimit) {
+    // Division 1 and a delta time near 2^28: about 10^11 ms of rest.
+    TrackEvents events;
+    Note(events, 0, 1, 60);
+    Note(events, 0x0FFFFFF0, 1, 62);
+    const ZanMidiClass file = MelodyFile(events, 1);
+    const FaithfulMusicResult r = FaithfulConverter::Convert(file, 1, 0, 4.0, 4096);
+    EXPECT_TRUE(r.result.cut);
+    EXPECT_LE(r.result.music.size(), 4096u);
+    EXPECT_GT(r.result.music.size(), 4000u);
+}
+
+TEST(FaithfulOutcomeTest, UnendedNotesLastUntilTheTracksLastEvent) {
+    TrackEvents events;
+    events.at(0, {0x90, 60, 100}).at(480, {0x90, 62, 100}).at(1440, {0xB0, 7, 100});
+    EXPECT_EQ(Convert(MelodyFile(events)).result.music, "O44C2D");
+}
+
+// ---- Acceptance: the top voice found again after ParseLine.
+
+struct VoiceNoteAt {
+    std::uint32_t tick;
+    std::int32_t pitch;
+};
+
+// Share of `voice` found in the parsed string: a note of the same pitch whose onset, at
+// speed 1.0, lies within a 64th note of the file's onset plus 1% of the elapsed time.
+double FoundShare(const std::string& music, const std::vector<VoiceNoteAt>& voice,
+                  std::uint16_t division, double noteLen) {
+    MusicBox box;
+    box.ParseLine(music);
+    std::multimap<std::int32_t, double> onsets;
+    double now = 0;
+    for (std::size_t i = 1; i < box.Pitch().size(); ++i) {
+        if (box.Velocity()[i] > 0) {
+            onsets.emplace(box.Pitch()[i], now);
+        }
+        now += box.Duration()[i];
+    }
+    const double msPerTick = 375.0 * noteLen / division;
+    std::size_t found = 0;
+    for (const VoiceNoteAt& note : voice) {
+        const double at = note.tick * msPerTick;
+        const double tolerance = 375.0 * noteLen / 16 + 0.01 * at;
+        const auto [from, to] = onsets.equal_range(note.pitch);
+        found += std::any_of(from, to,
+                             [&](const auto& o) { return std::abs(o.second - at) <= tolerance; })
+                     ? 1
+                     : 0;
+    }
+    return voice.empty() ? 1.0 : static_cast<double>(found) / static_cast<double>(voice.size());
+}
+
+// A melody of the given rhythm (in ticks) over a bass and a chord note below it, struck a tick
+// or two earlier; the melody is the top voice by construction. Pitches walk through a scale
+// so that neighbours differ.
+struct Fixture {
+    TrackEvents events;
+    std::vector<VoiceNoteAt> voice;
+};
+
+Fixture MelodyWithAccompaniment(const std::vector<std::uint32_t>& rhythm, double gate,
+                                std::uint32_t restEvery, std::uint32_t repeats) {
+    static constexpr std::int32_t kScale[] = {72, 74, 76, 77, 79, 81, 83, 84, 86, 88};
+    Fixture f;
+    EventList list;
+    std::uint32_t at = 0;
+    std::size_t n = 0;
+    for (std::uint32_t r = 0; r < repeats; ++r) {
+        for (const std::uint32_t ticks : rhythm) {
+            ++n;
+            if (restEvery != 0 && n % restEvery == 0) {
+                at += ticks; // a rest of this length
+                continue;
+            }
+            const auto pitch = static_cast<std::uint8_t>(kScale[n % std::size(kScale)]);
+            const auto sounding =
+                std::max<std::uint32_t>(3, static_cast<std::uint32_t>(ticks * gate));
+            list.AddNote(at, sounding, static_cast<std::uint8_t>(pitch - 12));
+            list.AddNote(at + 1, sounding - 1, static_cast<std::uint8_t>(pitch - 5));
+            list.AddNote(at + 2, sounding - 2, pitch);
+            f.voice.push_back({at + 2, pitch});
+            at += ticks;
+        }
+    }
+    f.events = list.Sorted();
+    return f;
+}
+
+struct AcceptanceCase {
+    const char* what;
+    std::vector<std::uint32_t> rhythm; // at division 480
+    double gate;
+    std::uint32_t restEvery;
+    std::uint32_t repeats;
+};
+
+class FaithfulAcceptanceTest : public ::testing::TestWithParam<AcceptanceCase> {};
+
+TEST_P(FaithfulAcceptanceTest, FindsTheTopVoiceAtItsPitchesAndTimes) {
+    const AcceptanceCase& c = GetParam();
+    for (const std::uint16_t division : {96, 120, 256, 480}) {
+        std::vector<std::uint32_t> rhythm;
+        for (const std::uint32_t ticks : c.rhythm) {
+            rhythm.push_back(ticks * division / 480);
+        }
+        const Fixture f = MelodyWithAccompaniment(rhythm, c.gate, c.restEvery, c.repeats);
+        const ZanMidiClass file = MelodyFile(f.events, division);
+        for (const double noteLen : {1.0, 2.0, 4.0}) {
+            const FaithfulMusicResult r = Convert(file, noteLen);
+            ASSERT_EQ(r.result.outcome, Outcome::Converted);
+            EXPECT_EQ(FoundShare(r.result.music, f.voice, division, noteLen), 1.0)
+                << "division " << division << " mapping " << noteLen << ": " << r.result.music;
+            EXPECT_EQ(r.report.notesWritten, f.voice.size());
+            EXPECT_EQ(r.report.notesDroppedByOneVoice, 2 * f.voice.size());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rhythms, FaithfulAcceptanceTest,
+    ::testing::Values(
+        AcceptanceCase{"straight eighths legato", {240}, 1.0, 0, 64},
+        AcceptanceCase{"swing eighths staccato", {320, 160}, 0.5, 0, 40},
+        AcceptanceCase{
+            "triplets and sixteenths with rests", {160, 160, 160, 120, 120, 240}, 0.9, 7, 30},
+        AcceptanceCase{
+            "32nds, dotted notes and long notes", {60, 60, 120, 720, 240, 3840}, 0.95, 5, 12},
+        AcceptanceCase{"quintuplets and septuplets",
+                       {96, 96, 96, 96, 96, 68, 68, 68, 68, 68, 68, 72},
+                       0.8,
+                       0,
+                       20}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+        return name;
+    });
+
+} // namespace
+} // namespace korrin
