@@ -1,6 +1,7 @@
 #include "SmfCommands.h"
 
 #include "CliSupport.h"
+#include "smf/FaithfulConverter.h"
 #include "smf/ImportDialogRules.h"
 #include "smf/KestoMusicConverter.h"
 #include "smf/ReadWholeFile.h"
@@ -102,6 +103,8 @@ struct ImportOptions {
     long long track = -1;
     long long channel = 0;
     long long map = 1;
+    bool faithful = false;
+    bool report = false;
 };
 
 void CheckImportChoices(const ImportOptions& options) {
@@ -143,6 +146,21 @@ void ReportOutcome(const KestoMusicResult& result, std::size_t track) {
     }
 }
 
+void WriteFaithfulReport(const FaithfulImportReport& report) {
+    std::fprintf(stderr,
+                 "notes written: %zu\n"
+                 "notes dropped by the one-voice rule: %zu\n"
+                 "notes merged (onsets closer than %d ms: flams, grace notes): %zu\n"
+                 "notes split into repeats: %zu\n"
+                 "rests written: %zu\n"
+                 "tempo changes ignored: %zu\n"
+                 "largest onset rounding: %.1f ms\n",
+                 report.notesWritten, report.notesDroppedByOneVoice,
+                 FaithfulConverter::kShortestLengthMs, report.notesMerged,
+                 report.notesSplitIntoRepeats, report.restsWritten, report.tempoChangesIgnored,
+                 report.largestOnsetRoundingMs);
+}
+
 void RegisterImport(CLI::App& app) {
     auto options = std::make_shared<ImportOptions>();
     CLI::App* cmd = app.add_subcommand(
@@ -155,14 +173,27 @@ void RegisterImport(CLI::App& app) {
     cmd->add_option("--map", options->map,
                     "Note-length mapping: 1 (8 = eighth), 2 (8 = sixteenth), 4 (8 = 32nd)")
         ->default_val(1);
+    CLI::Option* faithfulFlag = cmd->add_flag(
+        "--faithful", options->faithful,
+        "Convert so the string sounds as the file: rests keep their time, exact pitches, the "
+        "top note of every chord");
+    cmd->add_flag("--report", options->report,
+                  "With --faithful: print the import report's counts on standard error")
+        ->needs(faithfulFlag);
     cmd->callback([cmd, options] {
         CheckImportChoices(*options);
         const ZanMidiClass midi = LoadSmf(options->file);
         const std::size_t track =
             ChooseTrack(*options, cmd->count("--track") > 0, midi.mTrack.size());
-        const KestoMusicResult result =
-            KestoMusicConverter::Convert(midi, track, static_cast<std::int32_t>(options->channel),
-                                         static_cast<double>(options->map));
+        const auto channel = static_cast<std::int32_t>(options->channel);
+        const auto map = static_cast<double>(options->map);
+        FaithfulMusicResult faithful;
+        if (options->faithful) {
+            faithful = FaithfulConverter::Convert(midi, track, channel, map);
+        } else {
+            faithful.result = KestoMusicConverter::Convert(midi, track, channel, map);
+        }
+        const KestoMusicResult& result = faithful.result;
         ReportOutcome(result, track);
         // Written in pieces: the music string can be 16 MiB and needs no second copy.
         WriteStdout(result.music);
@@ -172,6 +203,9 @@ void RegisterImport(CLI::App& app) {
                          "korrinmusic-cli: warning: the music string was cut at %zu "
                          "MiB; the track asks for far more notes than a melody holds\n",
                          KestoMusicConverter::kMusicLimitBytes >> 20);
+        }
+        if (options->report) {
+            WriteFaithfulReport(faithful.report);
         }
     });
 }

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Checks korrinmusic-cli import --faithful [--report]: output, report lines, errors, and that
+# the default conversion is unchanged.
+set -u
+cli="$1"
+failures=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect_out DESCRIPTION EXPECTED_STDOUT COMMAND...: exit 0, nothing on stderr
+expect_out() {
+    local what="$1" expected="$2"; shift 2
+    local actual status
+    actual=$("$@" 2>"$work/err"); status=$?
+    [[ $status -eq 0 ]] || fail "$what: exit $status ($(cat "$work/err"))"
+    [[ "$actual" == "$expected" ]] || fail "$what: got '$actual', want '$expected'"
+    [[ ! -s "$work/err" ]] || fail "$what: unexpected stderr '$(cat "$work/err")'"
+}
+
+# expect_error DESCRIPTION STATUS PATTERN COMMAND...: nothing on stdout, one stderr line
+# matching PATTERN
+expect_error() {
+    local what="$1" expected="$2" pattern="$3"; shift 3
+    local out status
+    out=$("$@" 2>"$work/err"); status=$?
+    [[ $status -eq $expected ]] || fail "$what: exit $status, want $expected"
+    [[ -z "$out" ]] || fail "$what: unexpected stdout '$out'"
+    [[ $(wc -l <"$work/err") -eq 1 ]] || fail "$what: stderr should be one line: $(cat "$work/err")"
+    grep -q -- "$pattern" "$work/err" || fail "$what: stderr '$(cat "$work/err")' lacks '$pattern'"
+}
+
+header() { printf 'MThd\x00\x00\x00\x06%b' "$1"; }
+# chunk EVENTS: an MTrk chunk of printf-escaped event bytes
+chunk() {
+    local body
+    body=$(printf '%b' "$1" | od -An -v -tx1 | tr -d ' \n')
+    local n=$(( ${#body} / 2 ))
+    printf 'MTrk'
+    printf "\\x$(printf %02x $((n >> 24 & 255)))\\x$(printf %02x $((n >> 16 & 255)))"
+    printf "\\x$(printf %02x $((n >> 8 & 255)))\\x$(printf %02x $((n & 255)))"
+    printf '%b' "$1"
+}
+eot='\x00\xff\x2f\x00'
+tempo120='\x00\xff\x51\x03\x07\xa1\x20'
+tempo100='\x00\xff\x51\x03\x09\x27\xc0'
+# Program 5 and, at 480 ticks per quarter note: C quarter, D eighth, eighth rest, E quarter,
+# G for 2400 ticks.
+melody='\x00\xc0\x05\x00\x90\x3c\x64\x83\x60\x80\x3c\x00\x00\x90\x3e\x64\x81\x70\x80\x3e\x00'
+melody+='\x81\x70\x90\x40\x64\x83\x60\x80\x40\x00\x00\x90\x43\x64\x92\x60\x90\x43\x00'
+# A C major chord (C E G) for a half note, then A alone for a quarter.
+chord='\x00\x90\x3c\x64\x00\x90\x40\x64\x00\x90\x43\x64\x87\x40\x80\x3c\x00\x00\x80\x40\x00'
+chord+='\x00\x80\x43\x00\x00\x90\x45\x64\x83\x60\x80\x45\x00'
+
+{ header '\x00\x01\x00\x02\x01\xe0'; chunk "$tempo120$eot"
+  chunk "\\x00\\xff\\x03\\x05Piano$melody$eot"; } >"$work/example.mid"
+{ header '\x00\x01\x00\x02\x01\xe0'; chunk "$tempo100$tempo120$eot"; chunk "$chord$eot"
+} >"$work/chord.mid"
+{ header '\x00\x00\x00\x01\x00\x00'; chunk "$melody$eot"; } >"$work/division0.mid"
+# Division 1 and a rest of 0x0FFFFFFF ticks before the second note.
+{ header '\x00\x00\x00\x01\x00\x01'
+  chunk "\\x00\\x90\\x3c\\x64\\x01\\x80\\x3c\\x00\\xff\\xff\\xff\\x7f\\x90\\x3e\\x64\\x01\\x80\\x3e\\x00$eot"
+} >"$work/huge.mid"
+
+# Rests keep their time ("," after D), MIDI 60 is O4C, lengths scale with the mapping.
+expect_out "faithful" "O44C8D,4E2.]G@@@@@120@@@@@5" "$cli" import "$work/example.mid" --faithful
+expect_out "faithful map 2" "O42C4D,2E1.]G@@@@@240@@@@@5" \
+    "$cli" import "$work/example.mid" --faithful --map 2
+expect_out "faithful map 4 repeats the long G" "O41C2D,1E1.]GG@@@@@480@@@@@5" \
+    "$cli" import "$work/example.mid" --faithful --map 4 --track 1 --channel 0
+expect_out "faithful other channel" "@@@@@120@@@@@" "$cli" import "$work/example.mid" --faithful --channel 9
+# The top note of the chord; the first tempo (100 BPM), not the last.
+expect_out "faithful chord" "O42G4A@@@@@100@@@@@" "$cli" import "$work/chord.mid" --faithful
+# Unchecked, the default conversion is untouched.
+expect_out "default unchanged" "4O3C8D 4E1G4G@@@@@120@@@@@5" "$cli" import "$work/example.mid"
+
+# --report: the same standard output, the counts on standard error.
+out=$("$cli" import "$work/chord.mid" --faithful --report 2>"$work/err"); status=$?
+[[ $status -eq 0 && "$out" == "O42G4A@@@@@100@@@@@" ]] || fail "report: exit $status, stdout '$out'"
+expected_report='notes written: 2
+notes dropped by the one-voice rule: 2
+notes merged (onsets closer than 41 ms: flams, grace notes): 0
+notes split into repeats: 0
+rests written: 0
+tempo changes ignored: 1
+largest onset rounding: 0.0 ms'
+[[ "$(cat "$work/err")" == "$expected_report" ]] || fail "report: got '$(cat "$work/err")'"
+"$cli" import "$work/example.mid" --faithful --map 4 --report 2>&1 >/dev/null |
+    grep -qx "notes split into repeats: 1" || fail "report counts the split G"
+
+# The cut: 16 MiB of music, a one-line warning, exit 0.
+out=$("$cli" import "$work/huge.mid" --faithful 2>"$work/err"); status=$?
+[[ $status -eq 0 ]] || fail "huge: exit $status"
+[[ ${#out} -le $((16 * 1024 * 1024 + 30)) && ${#out} -ge $((16 * 1024 * 1024 - 10)) ]] || fail "huge: ${#out} bytes"
+grep -q "warning: the music string was cut" "$work/err" || fail "huge: no warning"
+[[ $(wc -l <"$work/err") -eq 1 ]] || fail "huge: warning should be one line"
+
+expect_error "report without faithful" 2 "requires --faithful" "$cli" import "$work/example.mid" --report
+expect_error "faithful division 0" 1 "unusable timing" "$cli" import "$work/division0.mid" --faithful
+expect_error "faithful no channel events" 1 "track 0 holds no channel events" \
+    "$cli" import "$work/example.mid" --faithful --track 0
+expect_error "faithful map 3" 2 "mapping must be 1, 2 or 4" \
+    "$cli" import "$work/example.mid" --faithful --map 3
+expect_error "faithful no such track" 1 "track 5 does not exist" \
+    "$cli" import "$work/example.mid" --faithful --track 5
+
+if [[ $failures -gt 0 ]]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all faithful import CLI contract checks passed"
