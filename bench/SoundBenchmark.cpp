@@ -2,6 +2,7 @@
 //   bench_sound accuracy   200 notes of 50 ms played in real time through FluidSynth's file
 //                          driver with 4096-frame periods; onsets found in the recording.
 //   bench_sound cpu        CPU time of the playback thread over 10 s of whole notes at TEMPO 1.
+//   bench_sound stop       how long Stop takes during a note.
 //   bench_sound midi MELODY OUT.mid   the melody as a MIDI file, for comparing renderers.
 #include "OfflineRenderer.h"
 #include "SoundEngine.h"
@@ -252,6 +253,40 @@ int Cpu() {
     return usedMs < 100.0 ? 0 : 2;
 }
 
+// How long Stop takes during a long note: dropping what is queued, ending the note and
+// joining the thread.
+int StopLatency() {
+    const std::string wav = (std::filesystem::temp_directory_path() / "korrin-stop.wav");
+    SoundOptions options;
+    options.soundFont = kSoundFont;
+    options.audioDriver = "file";
+    options.driverFile = wav;
+    SoundEngine engine(options);
+    engine.start();
+    if (!engine.status().ok()) {
+        std::fprintf(stderr, "%s\n", engine.status().detail.c_str());
+        return 1;
+    }
+    MusicBox box(&engine);
+    box.ParseLine("O4 1C1D");
+    box.SetSpeed(0.1f);
+    std::vector<double> micros;
+    for (int i = 0; i < 50; ++i) {
+        box.Play();
+        std::this_thread::sleep_for(20ms);
+        const auto start = std::chrono::steady_clock::now();
+        box.Stop();
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
+        micros.push_back(took.count());
+    }
+    std::filesystem::remove(wav);
+    std::sort(micros.begin(), micros.end());
+    std::printf("Stop during a note (50 times): median %.0f us, max %.0f us\n",
+                micros[micros.size() / 2], micros.back());
+    return micros[micros.size() / 2] < 1000.0 ? 0 : 2;
+}
+
 int Midi(const std::string& melody, const std::string& path) {
     MusicBox box;
     box.ParseLine(melody);
@@ -271,9 +306,12 @@ int main(int argc, char** argv) {
     if (what == "cpu") {
         return Cpu();
     }
+    if (what == "stop") {
+        return StopLatency();
+    }
     if (what == "midi" && argc == 4) {
         return Midi(argv[2], argv[3]);
     }
-    std::fprintf(stderr, "usage: bench_sound accuracy | cpu | midi MELODY OUT.mid\n");
+    std::fprintf(stderr, "usage: bench_sound accuracy | cpu | stop | midi MELODY OUT.mid\n");
     return 2;
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The sound path's figures: real-time accuracy through the file driver, the playback thread's
-# CPU during long notes, and offline render speed against fluidsynth -F. About 30 s.
+# CPU during long notes, the time Stop takes, and offline render speed against fluidsynth -F.
+# About 30 s.
 #   bench/sound_bench.sh [BUILD_DIR]
 set -euo pipefail
 build="${1:-build}"
 here=$(dirname "$0")
 "$build/bench/bench_sound" accuracy
 "$build/bench/bench_sound" cpu
+"$build/bench/bench_sound" stop
 "$here/render_bench.sh" "$build"

@@ -21,6 +21,10 @@ std::optional<PlaybackStep> PlaybackCursor::Next(const NoteArrays& notes, float 
     if (entry_ > notes.upperBound()) {
         // The end: the last note is ended whatever it was (note 0 with velocity 0 is harmless).
         step.add({lpitch_, 0});
+        if (noteZeroSounding_ && lpitch_ != 0) {
+            step.add({0, 0});
+        }
+        noteZeroSounding_ = false;
         step.final = true;
         finished_ = true;
         return step;
@@ -37,6 +41,9 @@ std::optional<PlaybackStep> PlaybackCursor::Next(const NoteArrays& notes, float 
 void PlaybackCursor::PlayNextNote(const NoteArrays& notes, std::size_t i, PlaybackStep& step) {
     step.add({notes.pitch[i], notes.velocity[i]});
     lpitch_ = notes.pitch[i];
+    if (lpitch_ == 0) {
+        noteZeroSounding_ = notes.velocity[i] > 0;
+    }
 }
 
 } // namespace korrin

@@ -34,6 +34,10 @@ public:
     bool finished() const { return finished_; }
     // Pitch of the entry started last; 0 means nothing to end.
     std::int32_t lpitch() const { return lpitch_; }
+    // A note 0 was started and nothing has ended it yet. As lpitch 0 means "nothing to end",
+    // such a note is not ended by the next entry; the end of the playback (or a stop) ends it,
+    // so that no note is left sounding.
+    bool noteZeroSounding() const { return noteZeroSounding_; }
     // The entry the next step starts (upper bound + 1 for the final step).
     std::size_t entry() const { return entry_; }
 
@@ -44,6 +48,7 @@ private:
     std::size_t entry_ = 1;
     double previousStartMs_ = 0.0; // start of entry_ - 1; the placeholder "starts" at 0
     std::int32_t lpitch_ = 0;
+    bool noteZeroSounding_ = false;
     bool finished_ = false;
 };
 

@@ -109,6 +109,9 @@ void TimerThread::ObeyStop() {
     TakeBackPending();
     np->isPlaying_ = false;
     np->PlayNote(lpitch, 0);
+    if (cursor_.noteZeroSounding() && lpitch != 0) {
+        np->PlayNote(0, 0);
+    }
     StopNext = false;
 }
 

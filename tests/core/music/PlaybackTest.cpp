@@ -120,8 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"ZeroDuration",
                   "O4[[[[[[[[[[[[[[[[[[[[[[[[[[[[C5D",
                   {On(60), Off(60), On(62), Off(62)}},
-        // Pitch 0 (octave marks far down): lpitch 0 means nothing to end before the next entry.
-        OrderCase{"PitchZero", "O0<C O4C", {On(0), On(60), Off(60)}},
+        // Pitch 0 (octave marks far down): lpitch 0 means nothing to end before the next entry;
+        // the end of the playback ends it too, so that it does not sound on for ever.
+        OrderCase{"PitchZero", "O0<C O4C", {On(0), On(60), Off(60), Off(0)}},
+        OrderCase{"PitchZeroEndedByARest", "O0<C, O4C", {On(0), Off(0), On(60), Off(60)}},
         OrderCase{"PitchZeroLast", "O0<C", {On(0), Off(0)}},
         // Notes outside 0-127 never reach the output, and the playback goes on.
         OrderCase{"OutOfRange", "O0<<C O4D", {On(62), Off(62)}}),
@@ -292,6 +294,19 @@ TEST(PlaybackStop, DuringTheLastEntryEndsItWithoutDonePlaying) {
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(box.LastPitch(), 60);
+}
+
+TEST(PlaybackStop, EndsANoteZeroLeftSoundingEarlier) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    box.ParseLine("O0<C O4C");
+    box.SetSpeed(1000.0f);
+    box.AddNote(60, 100, 1000000); // the second C, 1,000 s long at this speed
+    box.Play();
+    std::this_thread::sleep_for(20ms);
+    box.Stop();
+    EXPECT_TRUE(AllNotesEnded(out.events()));
+    EXPECT_EQ(out.events().back(), Off(0));
 }
 
 TEST(PlaybackStop, WithNothingEverPlayedDoesNothing) {
