@@ -19,7 +19,6 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
-    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
     [[ -e /tmp/.X11-unix/X${display#:} ]] && break
     sleep 0.1
 done
@@ -48,6 +47,8 @@ for _ in $(seq "$runs"); do
 done
 m=$(printf '%s\n' "${minimal_us[@]}" | median)
 a=$(printf '%s\n' "${app_us[@]}" | median)
-printf 'minimal Qt window first paint: median %.1f ms (%s runs)\n' "$(echo "$m / 1000" | bc -l)" "$runs"
-printf 'korrinmusic welcome first paint: median %.1f ms\n' "$(echo "$a / 1000" | bc -l)"
-printf 'ratio: %.2f (target <= 1.50)\n' "$(echo "$a / $m" | bc -l)"
+awk -v m="$m" -v a="$a" -v runs="$runs" 'BEGIN {
+    printf "minimal Qt window first paint: median %.1f ms (%d runs)\n", m / 1000, runs
+    printf "korrinmusic welcome first paint: median %.1f ms\n", a / 1000
+    printf "ratio: %.2f (target <= 1.50)\n", a / m
+}'
