@@ -30,6 +30,9 @@ constexpr double kRenderTailMs = 1000.0;
 constexpr double kMinSampleRate = 8000.0;
 constexpr double kMaxSampleRate = 96000.0;
 constexpr int kExitInterrupted = 130;
+// FluidSynth's own limits for audio.period-size.
+constexpr int kMinPeriodSize = 64;
+constexpr int kMaxPeriodSize = 8192;
 
 struct MelodyOptions {
     std::string text;
@@ -142,8 +145,9 @@ NoteArrays ParsedNotes(const MelodyOptions& options, CLI::App* cmd) {
 void RunPlay(const PlayOptions& options, CLI::App* cmd) {
     const float speed = SpeedOf(options);
     CheckInstrument(options.instrument);
-    if (options.periodSize < 0 || options.periodSize > 65536) {
-        throw CommandError(kExitUsage, "--period-size must be from 64 to 65536 frames");
+    if (options.periodSize != 0 &&
+        (options.periodSize < kMinPeriodSize || options.periodSize > kMaxPeriodSize)) {
+        throw CommandError(kExitUsage, "--period-size must be from 64 to 8192 frames");
     }
     const std::string text = ReadTextArgument(options.text, cmd->count("TEXT") > 0);
 

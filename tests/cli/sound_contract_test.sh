@@ -91,6 +91,7 @@ expect_status "speed negative" 2 "$cli" play O4C --speed -1
 expect_status "tempo and speed" 2 "$cli" play O4C --tempo 130 --speed 1
 expect_status "instrument 0" 2 "$cli" play O4C --instrument 0
 expect_status "instrument 129" 2 "$cli" render O4C -o "$work/f.wav" --instrument 129
+expect_status "period size" 2 "$cli" play O4C --period-size 32
 expect_status "sample rate" 2 "$cli" render O4C -o "$work/f.wav" --sample-rate 100
 
 if [[ $failures -gt 0 ]]; then
