@@ -9,6 +9,7 @@
 #include "smf/ImportDialogRules.h"
 #include "smf/ReadWholeFile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -136,6 +137,7 @@ void ZanMidiWindow::CreateControls() {
     CreateTrackControls();
     CreateResultControls();
     CreateMappingControls();
+    CreateFaithfulControls();
 }
 
 void ZanMidiWindow::CreateTrackControls() {
@@ -203,6 +205,16 @@ void ZanMidiWindow::CreateMappingControls() {
     ChannelPM->setCurrentIndex(0);
 }
 
+// In the free space left of Cancel and below the buttons, so no control of the design moves.
+void ZanMidiWindow::CreateFaithfulControls() {
+    FaithfulCB = new QCheckBox(tr("正確に変換（休符・音程・和音）"), this);
+    FaithfulCB->setGeometry(10, 400, 176, 20);
+    FaithfulCB->setFont(DialogFont(11));
+    FaithfulCB->setChecked(false);
+    FaithfulReportST = MakeLabel(this, QString(), QRect(10, 421, 370, 17), DialogFont(10));
+    FaithfulReportST->setVisible(false);
+}
+
 // Every control carries its design name, so it can be found by name like the handlers do.
 void ZanMidiWindow::NameControls() {
     const std::pair<QWidget*, const char*> named[] = {{PushButton1, "PushButton1"},
@@ -218,7 +230,9 @@ void ZanMidiWindow::NameControls() {
                                                       {NoteLenPM, "NoteLenPM"},
                                                       {BpmST, "BpmST"},
                                                       {IncludeZeroST, "IncludeZeroST"},
-                                                      {ChannelPM, "ChannelPM"}};
+                                                      {ChannelPM, "ChannelPM"},
+                                                      {FaithfulCB, "FaithfulCB"},
+                                                      {FaithfulReportST, "FaithfulReportST"}};
     for (const auto& [control, name] : named) {
         control->setObjectName(QString::fromLatin1(name));
     }
@@ -233,6 +247,7 @@ void ZanMidiWindow::ConnectHandlers() {
     connect(NoteLenPM, &QComboBox::currentIndexChanged, this, &ZanMidiWindow::NoteLenPM_Change);
     // textChanged, not textEdited: the conversion's own writes refresh the label too.
     connect(BpmEF, &QLineEdit::textChanged, this, &ZanMidiWindow::BpmEF_TextChange);
+    connect(FaithfulCB, &QCheckBox::toggled, this, &ZanMidiWindow::FaithfulCB_Action);
 }
 
 // ---- Loading
@@ -338,11 +353,19 @@ void ZanMidiWindow::Convert2KestoMusic() {
     if (!mMid || TrackPM->currentIndex() < 0) {
         return;
     }
-    const KestoMusicResult result = KestoMusicConverter::Convert(
-        *mMid, static_cast<std::size_t>(TrackPM->currentIndex()), mNoteCH, mNoteLen);
+    const auto track = static_cast<std::size_t>(TrackPM->currentIndex());
+    const bool faithful = FaithfulCB->isChecked();
+    FaithfulMusicResult converted;
+    if (faithful) {
+        converted = FaithfulConverter::Convert(*mMid, track, mNoteCH, mNoteLen);
+    } else {
+        converted.result = KestoMusicConverter::Convert(*mMid, track, mNoteCH, mNoteLen);
+    }
+    const KestoMusicResult& result = converted.result;
     switch (result.outcome) {
     case KestoMusicResult::Outcome::Converted:
         ShowConversion(result);
+        ShowReport(faithful ? &converted.report : nullptr);
         break;
     case KestoMusicResult::Outcome::NoChannelEvents:
         // The previous result stays, so OK still takes over what the user last saw.
@@ -390,6 +413,7 @@ void ZanMidiWindow::ShowConversion(const KestoMusicResult& result) {
 // nothing, or from the previous file.
 void ZanMidiWindow::ClearResult() {
     ShowMusic(QString());
+    ShowReport(nullptr);
     IncludeZeroST->setVisible(false);
     mIncludeZero = false;
     mResInstNum.clear();
@@ -405,6 +429,33 @@ void ZanMidiWindow::ShowMusic(const QString& music) {
                                    ? MusicStringField::WithLineBreaks(music)
                                    : music);
     KestoMusicEF->document()->setModified(false);
+}
+
+// One line, elided should it not fit; the tooltip spells the counts out.
+void ZanMidiWindow::ShowReport(const FaithfulImportReport* report) {
+    if (report == nullptr) {
+        FaithfulReportST->clear();
+        FaithfulReportST->setToolTip(QString());
+        FaithfulReportST->setVisible(false);
+        return;
+    }
+    FaithfulReportST->setText(FaithfulReportST->fontMetrics().elidedText(
+        FaithfulReportText(*report, true), Qt::ElideRight, FaithfulReportST->width()));
+    FaithfulReportST->setToolTip(FaithfulReportText(*report, false));
+    FaithfulReportST->setVisible(true);
+}
+
+QString ZanMidiWindow::FaithfulReportText(const FaithfulImportReport& report, bool brief) {
+    const auto count = [](std::size_t n) { return QString::number(n); };
+    const QString text =
+        brief ? tr("音符 %1・休符 %2・和音省略 %3・統合 %4・分割 %5・テンポ変更 %6・最大ずれ %7 ms")
+              : tr("書いた音符: %1\n書いた休符: %2\n和音で省いた音符: %3\n"
+                   "近すぎて前の音符に統合した音符: %4\n長すぎて繰り返しに分けた音符: %5\n"
+                   "無視したテンポ変更: %6\n音符の始まりの最大のずれ: %7 ms");
+    return text.arg(count(report.notesWritten), count(report.restsWritten),
+                    count(report.notesDroppedByOneVoice), count(report.notesMerged),
+                    count(report.notesSplitIntoRepeats), count(report.tempoChangesIgnored),
+                    QString::number(report.largestOnsetRoundingMs, 'f', 0));
 }
 
 void ZanMidiWindow::Tell(const QString& text) {
@@ -483,6 +534,14 @@ void ZanMidiWindow::ConvPB_Action() {
         KestoMusicEF->document()->isModified() ? KestoMusicEF->toPlainText() : convertedMusic_;
     mResBpm = BpmEF->text();
     accept();
+}
+
+void ZanMidiWindow::FaithfulCB_Action() {
+    if (!FaithfulCB->isChecked()) {
+        // The report belongs to the faithful conversion, even if the rerun below fails.
+        ShowReport(nullptr);
+    }
+    Convert2KestoMusic();
 }
 
 void ZanMidiWindow::CancelPB_Action() {

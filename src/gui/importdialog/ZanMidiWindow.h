@@ -1,5 +1,6 @@
 #pragma once
 
+#include "smf/FaithfulConverter.h"
 #include "smf/KestoMusicConverter.h"
 #include "smf/ZanMidiClass.h"
 
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -57,6 +59,7 @@ public:
     void BpmEF_TextChange();
     void ConvPB_Action();
     void CancelPB_Action();
+    void FaithfulCB_Action();
 
     std::unique_ptr<ZanMidiClass> mMid;
     double p1Delta = 0;
@@ -89,12 +92,17 @@ public:
     QLabel* BpmST;
     QLabel* IncludeZeroST;
     QComboBox* ChannelPM;
+    // Beyond the design: the faithful conversion (rests that keep their time, the parser's
+    // pitches, the top voice of chords) and its report in one line.
+    QCheckBox* FaithfulCB;
+    QLabel* FaithfulReportST;
 
 private:
     void CreateControls();
     void CreateTrackControls();
     void CreateResultControls();
     void CreateMappingControls();
+    void CreateFaithfulControls();
     void NameControls();
     void ConnectHandlers();
     void ReadFile(const QString& file);
@@ -103,10 +111,12 @@ private:
     void SelectDefaultTrack();
     void ClearResult();
     void ShowMusic(const QString& music);
+    void ShowReport(const FaithfulImportReport* report);
     void ShowConversion(const KestoMusicResult& result);
     void Tell(const QString& text);
 
     static QString NoTracksText(const QString& file, const QByteArray& head);
+    static QString FaithfulReportText(const FaithfulImportReport& report, bool brief);
     static QString OpenFailureText(const QString& file, const std::string& systemError);
 
     // The music string as the last conversion wrote it.

@@ -4,7 +4,10 @@
 #include "importdialog/ZanMidiWindow.h"
 
 #include "ImportFixtures.h"
+#include "smf/FaithfulConverter.h"
+#include "smf/ImportDialogRules.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGlyphRun>
@@ -192,6 +195,7 @@ private slots:
         for (const QPushButton* button : w().findChildren<QPushButton*>()) {
             missing << MissingGlyphs(button->text(), button->font());
         }
+        missing << MissingGlyphs(w().FaithfulCB->text(), w().FaithfulCB->font());
         for (const QComboBox* menu : w().findChildren<QComboBox*>()) {
             for (const QString& row : Rows(menu)) {
                 missing << MissingGlyphs(row, menu->font());
@@ -568,6 +572,97 @@ private slots:
         const qsizetype limit = korrin::KestoMusicConverter::kMusicLimitBytes;
         const qsizetype shown = w().KestoMusicEF->document()->characterCount();
         QVERIFY(shown > limit / 2 && shown < limit + limit / 100);
+    }
+
+    // ---- The faithful conversion
+
+    void faithful_boxSitsInFreeSpaceUnchecked() {
+        QCOMPARE(w().FaithfulCB->text(), QStringLiteral("正確に変換（休符・音程・和音）"));
+        QVERIFY(!w().FaithfulCB->isChecked());
+        QVERIFY(w().FaithfulReportST->isHidden());
+        const QRect content(0, 0, ZanMidiWindow::kContentWidth, ZanMidiWindow::kContentHeight);
+        for (const QWidget* added :
+             {static_cast<QWidget*>(w().FaithfulCB), static_cast<QWidget*>(w().FaithfulReportST)}) {
+            QVERIFY(content.contains(added->geometry()));
+            for (const QWidget* control :
+                 w().findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (control == w().FaithfulCB || control == w().FaithfulReportST) {
+                    continue;
+                }
+                QVERIFY2(!added->geometry().intersects(control->geometry()),
+                         qPrintable(added->objectName() + " overlaps " + control->objectName()));
+            }
+        }
+        const QFontMetrics metrics(w().FaithfulCB->font());
+        QVERIFY(metrics.horizontalAdvance(w().FaithfulCB->text()) + 20 <= w().FaithfulCB->width());
+    }
+
+    void faithful_checkingRerunsWithReportAndUncheckingRestores_data() {
+        QTest::addColumn<int>("mappingRow");
+        QTest::addColumn<double>("noteLen");
+        QTest::newRow("8 = 8分音符") << 0 << 1.0;
+        QTest::newRow("8 = 16分音符") << 1 << 2.0;
+    }
+    void faithful_checkingRerunsWithReportAndUncheckingRestores() {
+        QFETCH(int, mappingRow);
+        QFETCH(double, noteLen);
+        const Bytes bytes = FirstExampleFile();
+        const korrin::FaithfulMusicResult expected =
+            korrin::FaithfulConverter::Convert(korrin::ZanMidiClass(bytes), 1, 0, noteLen);
+        QCOMPARE(expected.result.outcome, korrin::KestoMusicResult::Outcome::Converted);
+        Load(QStringLiteral("first.mid"), bytes);
+        w().NoteLenPM->setCurrentIndex(mappingRow);
+        const QString plain = Music();
+        w().FaithfulCB->setChecked(true);
+        QCOMPARE(Music(), QString::fromStdString(expected.result.music));
+        QVERIFY(Music() != plain);
+        QCOMPARE(w().BpmEF->text(), QString::fromStdString(korrin::FormatBpm(expected.result.bpm)));
+        QCOMPARE(w().mResInstNum, QStringLiteral("5"));
+        QVERIFY(!w().FaithfulReportST->isHidden());
+        const QString line = w().FaithfulReportST->text();
+        QVERIFY2(line.startsWith(QStringLiteral("音符 %1・休符 %2")
+                                     .arg(expected.report.notesWritten)
+                                     .arg(expected.report.restsWritten)),
+                 qPrintable(line));
+        QVERIFY(w().FaithfulReportST->fontMetrics().horizontalAdvance(line) <=
+                w().FaithfulReportST->width());
+        QVERIFY(w().FaithfulReportST->toolTip().contains(
+            QStringLiteral("書いた音符: %1").arg(expected.report.notesWritten)));
+        // Other choices keep converting faithfully while the box is checked.
+        w().ChannelPM->setCurrentIndex(1);
+        QVERIFY(Music().isEmpty());
+        QVERIFY(!w().FaithfulReportST->isHidden());
+        w().ChannelPM->setCurrentIndex(0);
+        QCOMPARE(Music(), QString::fromStdString(expected.result.music));
+        w().FaithfulCB->setChecked(false);
+        QCOMPARE(Music(), plain);
+        QVERIFY(w().FaithfulReportST->isHidden());
+    }
+
+    void faithful_okReturnsTheResultTextAsUsual() {
+        const Bytes bytes = FirstExampleFile();
+        const korrin::FaithfulMusicResult expected =
+            korrin::FaithfulConverter::Convert(korrin::ZanMidiClass(bytes), 1, 0, 1.0);
+        const QString file = fixtures_.Write(QStringLiteral("first.mid"), bytes);
+        const QString result = Run(file, 1, [](ZanMidiWindow* dialog) {
+            dialog->FaithfulCB->click();
+            dialog->ConvPB->click();
+        });
+        QCOMPARE(result,
+                 QString::fromStdString(expected.result.music) + QStringLiteral("@@@@@120@@@@@5"));
+    }
+
+    void faithful_trackWithoutNotesStillBeeps() {
+        Load(QStringLiteral("first.mid"), FirstExampleFile());
+        w().FaithfulCB->setChecked(true);
+        const QString faithful = Music();
+        w().TrackPM->setCurrentIndex(0);
+        QCOMPARE(boxes_.beeps, 1);
+        QCOMPARE(boxes_.texts, QStringList{kNoNotes});
+        QCOMPARE(Music(), faithful);
+        // Unchecked, the report goes even though this track cannot be converted.
+        w().FaithfulCB->setChecked(false);
+        QVERIFY(w().FaithfulReportST->isHidden());
     }
 
     // ---- "Read"
