@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -22,19 +23,39 @@ double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// CPU time of this thread: on a busy machine the wall clock also counts other programs.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+struct Sample {
+    double wallMs;
+    double cpuMs;
+};
+
 // Runs `step`, then paints the dialog and drains the event queue, as the user would see it.
-double Timed(korrin::ZanMidiWindow& dialog, const std::function<void()>& step) {
+Sample Timed(korrin::ZanMidiWindow& dialog, const std::function<void()>& step) {
     const auto start = Clock::now();
+    const double cpuStart = ThreadCpuMs();
     step();
     dialog.repaint();
     QCoreApplication::processEvents();
-    return Milliseconds(Clock::now() - start);
+    return {Milliseconds(Clock::now() - start), ThreadCpuMs() - cpuStart};
 }
 
-void Report(const char* what, std::vector<double> samples) {
-    std::sort(samples.begin(), samples.end());
-    std::printf("%-40s median %8.1f ms   max %8.1f ms   (n=%zu)\n", what,
-                samples[samples.size() / 2], samples.back(), samples.size());
+void Report(const char* what, const std::vector<Sample>& samples) {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (const Sample& s : samples) {
+        wall.push_back(s.wallMs);
+        cpu.push_back(s.cpuMs);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%-32s wall median %7.1f ms max %7.1f ms   cpu median %7.1f ms   (n=%zu)\n", what,
+                wall[wall.size() / 2], wall.back(), cpu[cpu.size() / 2], wall.size());
 }
 
 } // namespace
@@ -47,9 +68,9 @@ int main(int argc, char** argv) {
     }
     const QString file = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    std::vector<double> loads;
-    std::vector<double> channelChanges;
-    std::vector<double> mappingChanges;
+    std::vector<Sample> loads;
+    std::vector<Sample> channelChanges;
+    std::vector<Sample> mappingChanges;
     std::size_t musicChars = 0;
     int tracks = 0;
     for (int run = 0; run < runs; ++run) {
