@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace korrin {
 namespace {
@@ -459,7 +460,28 @@ QString ZanMidiWindow::FaithfulReportText(const FaithfulImportReport& report, bo
 }
 
 void ZanMidiWindow::Tell(const QString& text) {
-    MessageBoxes::Current().Warn(this, windowTitle(), text);
+    if (isVisible()) {
+        MessageBoxes::Current().Warn(this, windowTitle(), text);
+        return;
+    }
+    // GetMidiData loads before it shows the dialog; a box opened over the hidden dialog could
+    // end up behind it once it shows, blocking it out of sight.
+    untold_ << text;
+}
+
+void ZanMidiWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!untold_.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QStringList texts = std::exchange(untold_, {});
+                for (const QString& text : texts) {
+                    Tell(text);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 QString ZanMidiWindow::NoTracksText(const QString& file, const QByteArray& head) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -97,6 +98,9 @@ public:
     QCheckBox* FaithfulCB;
     QLabel* FaithfulReportST;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void CreateControls();
     void CreateTrackControls();
@@ -119,6 +123,8 @@ private:
     static QString FaithfulReportText(const FaithfulImportReport& report, bool brief);
     static QString OpenFailureText(const QString& file, const std::string& systemError);
 
+    // Messages of a load that happened before the dialog showed.
+    QStringList untold_;
     // The music string as the last conversion wrote it.
     QString convertedMusic_;
     // Set on the shared instance: it ends once GetMidiData has read its result.

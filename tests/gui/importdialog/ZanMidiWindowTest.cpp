@@ -77,6 +77,10 @@ private:
     QString Music() { return w().KestoMusicEF->toPlainText(); }
     // Loads as GetMidiData does, without showing the dialog.
     void Load(const QString& name, const Bytes& bytes, std::int32_t noteLen = 1) {
+        if (w().isHidden()) {
+            // Messages are told at once only while the dialog is open, as the user sees it.
+            w().show();
+        }
         w().mNoteLen = noteLen;
         w().LoadMidiData(fixtures_.Write(name, bytes));
     }
@@ -94,6 +98,7 @@ private slots:
         boxes_.clear();
         window_ = std::make_unique<ZanMidiWindow>();
     }
+
     void cleanup() { window_.reset(); }
 
     // ---- The window and its controls
@@ -516,9 +521,12 @@ private slots:
         QVERIFY(w().ConvPB->isEnabled());
     }
 
-    void notMidi_cancelStillReturnsNothing() {
+    void notMidi_isToldOnceTheDialogShowsAndCancelReturnsNothing() {
         const QString file = fixtures_.Write(QStringLiteral("text.mid"), {'a', 'b', 'c'});
-        const QString result = Run(file, 1, [](ZanMidiWindow* dialog) {
+        const QString result = Run(file, 1, [this](ZanMidiWindow* dialog) {
+            // Loaded before the dialog showed: the box waits for it, so it opens above it.
+            QTRY_COMPARE(boxes_.texts.size(), 1);
+            QVERIFY(boxes_.texts.front().contains(QStringLiteral("text.mid")));
             QVERIFY(!dialog->ConvPB->isEnabled());
             dialog->ConvPB->click(); // disabled: does nothing
             dialog->CancelPB->click();
