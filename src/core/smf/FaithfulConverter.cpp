@@ -197,24 +197,31 @@ RestChoice ChooseRest(double wantedMs, double toleranceMs) {
         return ms >= 0 && ms <= kPlannedRestMs &&
                plans[static_cast<std::size_t>(ms)].chars != RestPlan::kUnreachable;
     };
-    const auto low = static_cast<std::int64_t>(std::ceil(wantedMs - toleranceMs));
-    const auto high = static_cast<std::int64_t>(std::floor(wantedMs + toleranceMs));
+    // Outward from the nearest whole millisecond, so that the first plan of the fewest
+    // possible characters (one digit and one ",") ends the search.
+    constexpr std::uint16_t kFewestChars = 2;
+    const auto nearest = static_cast<std::int64_t>(std::llround(wantedMs));
     std::int64_t best = -1;
-    for (std::int64_t ms = std::max<std::int64_t>(low, 0); ms <= high; ++ms) {
-        if (!reachable(ms)) {
-            continue;
+    std::uint16_t bestChars = RestPlan::kUnreachable;
+    for (std::int64_t step = 0; step <= static_cast<std::int64_t>(toleranceMs) + 1; ++step) {
+        for (const std::int64_t ms : {nearest - step, nearest + step}) {
+            if (!reachable(ms) || std::abs(static_cast<double>(ms) - wantedMs) > toleranceMs) {
+                continue;
+            }
+            const auto chars = plans[static_cast<std::size_t>(ms)].chars;
+            if (chars < bestChars ||
+                (chars == bestChars && std::abs(static_cast<double>(ms) - wantedMs) <
+                                           std::abs(static_cast<double>(best) - wantedMs))) {
+                best = ms;
+                bestChars = chars;
+            }
         }
-        const auto chars = plans[static_cast<std::size_t>(ms)].chars;
-        if (best < 0 || chars < plans[static_cast<std::size_t>(best)].chars ||
-            (chars == plans[static_cast<std::size_t>(best)].chars &&
-             std::abs(static_cast<double>(ms) - wantedMs) <
-                 std::abs(static_cast<double>(best) - wantedMs))) {
-            best = ms;
+        if (bestChars <= kFewestChars) {
+            break;
         }
     }
     if (best < 0) {
         // Every sum from the shortest length on is within a few ms of a reachable one.
-        const auto nearest = static_cast<std::int64_t>(std::llround(wantedMs));
         best = 0;
         for (std::int64_t step = 0; step <= 2 * kShortest; ++step) {
             if (reachable(nearest - step)) {
@@ -444,7 +451,7 @@ public:
                 FaithfulImportReport& report)
         : msPerTick_(msPerTick),
           toleranceMs_(4 * FaithfulConverter::kQuarterNoteMs / 256 * noteLen),
-          charCostMs_(4 * FaithfulConverter::kQuarterNoteMs / 128 * noteLen), bars_(bars),
+          charCostMs_(4 * FaithfulConverter::kQuarterNoteMs / 64 * noteLen), bars_(bars),
           text_(limit), report_(report) {}
 
     void Write(const std::vector<VoiceNote>& voice) {
@@ -571,8 +578,7 @@ private:
             if (Ms(line) <= endMs - kShortest) {
                 segmentEndTick = line;
             }
-            const RestChoice rest =
-                ChooseRest(Ms(segmentEndTick) - static_cast<double>(written_), toleranceMs_);
+            const RestChoice rest = BarRest(Ms(segmentEndTick) - static_cast<double>(written_));
             if (rest.Ms() > 0) {
                 MarkBar(segmentStartTick);
                 WriteRest(rest);
@@ -582,6 +588,16 @@ private:
             }
             segmentStartTick = segmentEndTick;
         }
+    }
+
+    // Long rests ask for the same whole bar again and again.
+    RestChoice BarRest(double wantedMs) {
+        const std::int64_t key = std::llround(wantedMs * 16);
+        if (key != lastRestKey_) {
+            lastRestKey_ = key;
+            lastRest_ = ChooseRest(wantedMs, toleranceMs_);
+        }
+        return lastRest_;
     }
 
     void WriteRest(const RestChoice& rest) {
@@ -660,6 +676,8 @@ private:
     std::int32_t runningMs_ = -1;
     std::int32_t octave_ = kUnknownOctave;
     double markedLine_ = 0;
+    std::int64_t lastRestKey_ = -1;
+    RestChoice lastRest_;
 };
 
 std::size_t CountTempoChanges(const ZanMidiClass& file) {
