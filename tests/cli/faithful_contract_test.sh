@@ -64,20 +64,20 @@ chord+='\x00\x80\x43\x00\x00\x90\x45\x64\x83\x60\x80\x45\x00'
 } >"$work/huge.mid"
 
 # Rests keep their time ("," after D), MIDI 60 is O4C, lengths scale with the mapping.
-expect_out "faithful" "O44C8D,4E2.]G@@@@@120@@@@@5" "$cli" import "$work/example.mid" --faithful
-expect_out "faithful map 2" "O42C4D,2E1.]G@@@@@240@@@@@5" \
+expect_out "faithful" "4O4C8D,4E2.]G@@@@@120@@@@@5" "$cli" import "$work/example.mid" --faithful
+expect_out "faithful map 2" "2O4C4D,2E1.]G@@@@@240@@@@@5" \
     "$cli" import "$work/example.mid" --faithful --map 2
-expect_out "faithful map 4 repeats the long G" "O41C2D,1E1.]GG@@@@@480@@@@@5" \
+expect_out "faithful map 4 repeats the long G" "1O4C2D,1E1.]GG@@@@@480@@@@@5" \
     "$cli" import "$work/example.mid" --faithful --map 4 --track 1 --channel 0
 expect_out "faithful other channel" "@@@@@120@@@@@" "$cli" import "$work/example.mid" --faithful --channel 9
 # The top note of the chord; the first tempo (100 BPM), not the last.
-expect_out "faithful chord" "O42G4A@@@@@100@@@@@" "$cli" import "$work/chord.mid" --faithful
+expect_out "faithful chord" "2O4G4A@@@@@100@@@@@" "$cli" import "$work/chord.mid" --faithful
 # Unchecked, the default conversion is untouched.
 expect_out "default unchanged" "4O3C8D 4E1G4G@@@@@120@@@@@5" "$cli" import "$work/example.mid"
 
 # --report: the same standard output, the counts on standard error.
 out=$("$cli" import "$work/chord.mid" --faithful --report 2>"$work/err"); status=$?
-[[ $status -eq 0 && "$out" == "O42G4A@@@@@100@@@@@" ]] || fail "report: exit $status, stdout '$out'"
+[[ $status -eq 0 && "$out" == "2O4G4A@@@@@100@@@@@" ]] || fail "report: exit $status, stdout '$out'"
 expected_report='notes written: 2
 notes dropped by the one-voice rule: 2
 notes merged (onsets closer than 41 ms: flams, grace notes): 0

@@ -479,8 +479,6 @@ private:
             std::max(report_.largestOnsetRoundingMs,
                      std::abs(static_cast<double>(written_) - Ms(note.onTick)));
         ++report_.notesWritten;
-        OctaveFor(note.pitch);
-        const std::string_view name = kNames[static_cast<std::size_t>(note.pitch % 12)];
         const double endMs = Ms(endTick);
         if (endMs - static_cast<double>(written_) > kLongest) {
             ++report_.notesSplitIntoRepeats;
@@ -488,16 +486,16 @@ private:
         while (endMs - static_cast<double>(written_) > kLongest && !text_.Cut()) {
             const double left = endMs - static_cast<double>(written_);
             // Leave the last piece at least half the longest length, never a scrap.
-            NoteWithLength(name,
+            NoteWithLength(note.pitch,
                            LengthIndexAtOrBelow(std::min(left - kLongest / 2.0, 1.0 * kLongest)));
         }
         const double noteMs = endMs - static_cast<double>(written_);
         const double spanMs = Ms(nextTick) - static_cast<double>(written_);
         if (last) {
-            NoteWithLength(name, NearestLength(noteMs));
+            NoteWithLength(note.pitch, NearestLength(noteMs));
             return;
         }
-        NoteWithLength(name, ChooseNoteLength(noteMs, spanMs));
+        NoteWithLength(note.pitch, ChooseNoteLength(noteMs, spanMs));
         RestUntil(nextTick);
     }
 
@@ -550,9 +548,11 @@ private:
         return best;
     }
 
-    void NoteWithLength(std::string_view name, std::size_t index) {
+    // Length, octave, name: the order the default conversion writes them in ("4O3C").
+    void NoteWithLength(std::uint8_t pitch, std::size_t index) {
         SetLength(index);
-        text_.Append(name);
+        OctaveFor(pitch);
+        text_.Append(kNames[static_cast<std::size_t>(pitch % 12)]);
         written_ += Lengths()[index].ms;
     }
 

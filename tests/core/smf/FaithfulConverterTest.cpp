@@ -110,26 +110,26 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, FaithfulStringTest,
     ::testing::Values(
         StringCase{"legato quarters, MIDI 60 is O4C", Notes({{0, 480, 60}, {480, 480, 62}}), 1,
-                   "O44CD"},
-        StringCase{"a rest takes its time", Notes({{0, 480, 60}, {960, 480, 62}}), 1, "O44C,D"},
-        StringCase{"a leading rest from time 0", Notes({{960, 480, 60}}), 1, "2,O44C"},
+                   "4O4CD"},
+        StringCase{"a rest takes its time", Notes({{0, 480, 60}, {960, 480, 62}}), 1, "4O4C,D"},
+        StringCase{"a leading rest from time 0", Notes({{960, 480, 60}}), 1, "2,4O4C"},
         StringCase{"mapping 2 doubles every length", Notes({{0, 480, 60}, {960, 240, 62}}), 2,
-                   "O42C,4D"},
+                   "2O4C,4D"},
         StringCase{"top note of a chord", Notes({{0, 960, 60}, {0, 960, 67}, {5, 960, 64}}), 1,
-                   "O42G"},
+                   "2O4G"},
         StringCase{"eighth-note triplets", Notes({{0, 160, 60}, {160, 160, 62}, {320, 160, 64}}), 1,
-                   "O48[CDE"},
-        StringCase{"a dotted rhythm", Notes({{0, 720, 60}, {720, 240, 62}}), 1, "O44.C8D"},
+                   "8[O4CDE"},
+        StringCase{"a dotted rhythm", Notes({{0, 720, 60}, {720, 240, 62}}), 1, "4.O4C8D"},
         StringCase{"a blank between 4/4 bars", Notes({{0, 1920, 60}, {1920, 1920, 62}}), 1,
-                   "O41C D"},
+                   "1O4C D"},
         StringCase{"whole-bar rests split at bar lines", Notes({{0, 480, 60}, {5760, 480, 62}}), 1,
-                   "O44C2., 1, , 4D"},
+                   "4O4C2., 1, , 4D"},
         StringCase{
             "lowest and highest octaves",
             Notes({{0, 480, 0}, {480, 480, 12}, {960, 480, 95}, {1440, 480, 96}, {1920, 480, 127}}),
-            1, "O0<4CO0CO6B>C >>G"},
+            1, "4O0<CO0CO6B>C >>G"},
         StringCase{"a staccato note keeps its rest", Notes({{0, 240, 60}, {480, 480, 60}}), 1,
-                   "O48C,4C"}),
+                   "8O4C,4C"}),
     [](const auto& info) {
         std::string name = info.param.what;
         std::replace_if(
@@ -217,7 +217,7 @@ TEST(FaithfulOutcomeTest, HugeGapsStopAtTheSizeLimit) {
 TEST(FaithfulOutcomeTest, UnendedNotesLastUntilTheTracksLastEvent) {
     TrackEvents events;
     events.at(0, {0x90, 60, 100}).at(480, {0x90, 62, 100}).at(1440, {0xB0, 7, 100});
-    EXPECT_EQ(Convert(MelodyFile(events)).result.music, "O44C2D");
+    EXPECT_EQ(Convert(MelodyFile(events)).result.music, "4O4C2D");
 }
 
 // ---- Acceptance: the top voice found again after ParseLine.
