@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t t = 0; t < midi.mTrack.size(); ++t) {
         const auto& track = midi.mTrack[t];
         events += track.mEvent.size();
+        // The read-ahead count sized the array exactly: it reads events as the reader does.
+        Require(track.mEvent.capacity() == track.mEvent.size());
         Require(korrin::IsValidUtf8(korrin::TrackLabel(track, t)));
         Require(korrin::TrackLabelBytes(track, t).size() <= size + 16);
         for (std::int32_t channel = 0; channel < 16; ++channel) {

@@ -22,8 +22,9 @@ constexpr double kMicrosecondsPerMinute = 60'000'000.0;
 constexpr std::array<std::string_view, 9> kLengthTexts = {"0",  "0.", "8",  "8.", "4",
                                                           "4.", "2",  "2.", "1"};
 
-// The music string with a hard size limit. Growth goes straight to the limit once half of it
-// is reached, so the text never holds two large buffers at the limit's size at once.
+// The music string with a hard size limit. Past a small size the buffer goes straight to the
+// limit: pages are only touched as text is written, and no chain of ever larger buffers is left
+// behind in the allocator when conversions run again and again (as the import dialog does).
 class CappedText {
 public:
     explicit CappedText(std::size_t limit) : limit_(limit) {}
@@ -37,17 +38,19 @@ public:
         const std::size_t needed = text_.size() + piece.size();
         if (needed > text_.capacity()) {
             const std::size_t doubled = std::max(needed, text_.capacity() * 2);
-            text_.reserve(doubled > limit_ / 2 ? limit_ : doubled);
+            text_.reserve(doubled > SmallBytes() ? limit_ : doubled);
         }
         text_.append(piece);
         return true;
     }
     // Room for a typical result up front; untouched capacity costs address space only.
-    void Expect(std::size_t bytes) { text_.reserve(std::min(bytes, limit_ / 2)); }
+    void Expect(std::size_t bytes) { text_.reserve(bytes > SmallBytes() ? limit_ : bytes); }
     bool Cut() const { return cut_; }
     std::string Take() { return std::move(text_); }
 
 private:
+    std::size_t SmallBytes() const { return limit_ / 64; }
+
     std::string text_;
     std::size_t limit_;
     bool cut_ = false;

@@ -2,15 +2,30 @@
 
 #include "smf/SmfByteStream.h"
 
-#include <algorithm>
+#include <array>
 #include <limits>
+#include <memory>
 
 namespace korrin {
 namespace {
 
-// Note events with running status take three bytes, so a chunk rarely holds more events than
-// a third of its bytes.
-constexpr std::size_t kTypicalEventBytes = 3;
+// Reads ahead on a copy of the stream with the very same event reader, storing nothing.
+// Knowing the count first lets the track take exactly the memory its events need: chunk
+// lengths can lie, and growing an array of millions of events would hold two copies at once.
+std::size_t CountEvents(SmfByteStream stream) {
+    // Two slots, each event built in place next to its predecessor: copying whole events
+    // right after their field-by-field construction stalls the CPU on every event.
+    std::array<ZanMidiEventClass, 2> slots{};
+    std::size_t count = 0;
+    for (;;) {
+        const ZanMidiEventClass& previous = slots[(count + 1) % 2];
+        const ZanMidiEventClass& event = *std::construct_at(&slots[count % 2], stream, previous);
+        ++count;
+        if ((event.Kind() == 2 && event.endoftrack()) || stream.AtEnd()) {
+            return count;
+        }
+    }
+}
 
 void Increment(std::int32_t& count) {
     if (count < std::numeric_limits<std::int32_t>::max()) {
@@ -23,26 +38,19 @@ void Increment(std::int32_t& count) {
 ZanMidiTrackClass::ZanMidiTrackClass(SmfByteStream& stream) {
     stream.ReadBytes(4); // chunk type, deliberately not checked
     mDataSize = stream.ReadUInt32();
-    ReserveFor(mDataSize, stream.Remaining());
-    ZanMidiEventClass previous; // the blank predecessor
+    mEvent.reserve(CountEvents(stream));
+    const ZanMidiEventClass blank; // the predecessor of the first event
     do {
+        if (mEvent.size() == mEvent.capacity()) {
+            mEvent.reserve(2 * mEvent.size() + 1); // only if the count above were ever wrong
+        }
+        const ZanMidiEventClass& previous = mEvent.empty() ? blank : mEvent.back();
         const ZanMidiEventClass& event = mEvent.emplace_back(stream, previous);
         Count(event);
         if (event.Kind() == 2 && event.endoftrack()) {
             break;
         }
-        previous = event;
     } while (!stream.AtEnd());
-    // The reservation was only a guess from a length field nothing else trusts: give back
-    // what a lying chunk length made us take. Unused capacity is never touched, so a modest
-    // surplus costs address space only and is not worth a copy.
-    if (mEvent.capacity() > 2 * mEvent.size() + 64) {
-        mEvent.shrink_to_fit();
-    }
-}
-
-void ZanMidiTrackClass::ReserveFor(std::size_t declaredBytes, std::size_t remainingBytes) {
-    mEvent.reserve(std::min(declaredBytes, remainingBytes) / kTypicalEventBytes + 1);
 }
 
 void ZanMidiTrackClass::Count(const ZanMidiEventClass& event) {

@@ -25,7 +25,6 @@ public:
 
 private:
     void Count(const ZanMidiEventClass& event);
-    void ReserveFor(std::size_t declaredBytes, std::size_t remainingBytes);
 };
 
 } // namespace korrin

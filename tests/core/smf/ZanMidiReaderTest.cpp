@@ -288,6 +288,22 @@ TEST(SmfTrackTest, ChunkTypeAndLengthAreNotUsed) {
     EXPECT_EQ(file.mTrack[0].mEvent.size(), 2u);
 }
 
+TEST(SmfTrackTest, EventArrayIsSizedExactlyWhateverTheChunkLengthSays) {
+    const Bytes events = {0x00, 0xC0, 0x05, 0x00, 0x06, 0x00, 0x90, 0x3C, 0x64,
+                          0x00, 0xFF, 0x2F, 0x00, 0x00, 0x90, 0x3C, 0x64};
+    for (const std::uint32_t declared : {0u, 2u, 13u, 0xFFFFFFFFu}) {
+        Bytes chunk = {'M', 'T', 'r', 'k'};
+        test::AppendBig(chunk, declared, 4);
+        chunk.insert(chunk.end(), events.begin(), events.end());
+        const ZanMidiClass file = Read(SmfBuilder().header(0, 480).raw(chunk).bytes());
+        ASSERT_EQ(file.mTrack.size(), 2u) << declared;
+        for (const ZanMidiTrackClass& track : file.mTrack) {
+            EXPECT_EQ(track.mEvent.capacity(), track.mEvent.size()) << declared;
+        }
+        EXPECT_EQ(file.mTrack[0].mEvent.size(), 4u);
+    }
+}
+
 TEST(SmfTrackTest, DataByteAsFirstEventGetsStatusZeroAndReadsNothingMore) {
     const ZanMidiClass file = ReadTrack({0x00, 0x3C, 0x00, 0x90, 0x3C, 0x64});
     const auto& events = file.mTrack[0].mEvent;
