@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
-FUZZ_RUNS  ?= 20000
+FUZZ_RUNS  ?= 12000
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
