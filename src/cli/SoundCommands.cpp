@@ -21,9 +21,6 @@
 namespace korrin::cli {
 namespace {
 
-constexpr double kDefaultTempo = 130.0; // the editor's starting tempo
-constexpr int kMinTempo = 1;
-constexpr int kMaxTempo = 255;
 // Let the last note's release be heard before the synthesizer goes.
 constexpr auto kReleaseTail = std::chrono::milliseconds(300);
 constexpr double kRenderTailMs = 1000.0;
@@ -70,29 +67,7 @@ void AddMelodyOptions(CLI::App* cmd, MelodyOptions& options) {
 }
 
 float SpeedOf(const MelodyOptions& options) {
-    if (!options.speed.empty()) {
-        const double speed = ParseNumberArgument("--speed", options.speed);
-        const auto single = static_cast<float>(speed);
-        if (!(single > 0.0f) || std::isinf(single)) {
-            throw CommandError(kExitUsage,
-                               "--speed must be greater than 0, not '" + options.speed + "'");
-        }
-        return single;
-    }
-    const double tempo =
-        options.tempo.empty() ? kDefaultTempo : ParseNumberArgument("--tempo", options.tempo);
-    if (tempo < kMinTempo || tempo > kMaxTempo) {
-        throw CommandError(kExitUsage,
-                           "--tempo must be from 1 to 255, not '" + options.tempo + "'");
-    }
-    return static_cast<float>(MusicBox::CalcTEMPO2NoteSpeed(std::trunc(tempo)));
-}
-
-void CheckInstrument(int instrument) {
-    if (instrument < 1 || instrument > 128) {
-        throw CommandError(kExitUsage,
-                           "--instrument must be from 1 to 128, not " + std::to_string(instrument));
-    }
+    return PlaybackSpeedArgument(options.tempo, options.speed);
 }
 
 // One line per PlayNote call of the step.
@@ -144,7 +119,7 @@ NoteArrays ParsedNotes(const MelodyOptions& options, CLI::App* cmd) {
 
 void RunPlay(const PlayOptions& options, CLI::App* cmd) {
     const float speed = SpeedOf(options);
-    CheckInstrument(options.instrument);
+    CheckInstrumentArgument(options.instrument);
     if (options.periodSize != 0 &&
         (options.periodSize < kMinPeriodSize || options.periodSize > kMaxPeriodSize)) {
         throw CommandError(kExitUsage, "--period-size must be from 64 to 8192 frames");
@@ -190,7 +165,7 @@ void RunPlay(const PlayOptions& options, CLI::App* cmd) {
 
 void RunRender(const RenderOptions& options, CLI::App* cmd) {
     const float speed = SpeedOf(options);
-    CheckInstrument(options.instrument);
+    CheckInstrumentArgument(options.instrument);
     const double sampleRate = ParseNumberArgument("--sample-rate", options.sampleRate);
     if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
         throw CommandError(kExitUsage, "--sample-rate must be from 8000 to 96000");
