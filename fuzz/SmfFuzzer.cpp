@@ -1,11 +1,15 @@
 // Any bytes as a MIDI file: read it, label every track, and convert every track with every
 // channel and mapping factor. Crashes, sanitizer reports, hangs and broken invariants fail.
+#include "music/MusicBox.h"
+#include "smf/FaithfulConverter.h"
 #include "smf/ImportDialogRules.h"
 #include "smf/KestoMusicConverter.h"
 #include "smf/TrackNameDecoder.h"
 #include "smf/ZanMidiClass.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -45,6 +49,34 @@ void CheckResult(const KestoMusicResult& r) {
     Require(parsed.ptr == bpm.data() + bpm.size() && back == r.bpm && r.bpm > 0);
 }
 
+bool IsFaithfulByte(char c) {
+    return std::string_view("0123456789.[]O<>CDEFGAB#, ").find(c) != std::string_view::npos;
+}
+
+// The faithful string: its own alphabet, and when whole, exactly the rests the report counts
+// and at least the notes it counts, as the editor's parser reads them.
+void CheckFaithful(const korrin::FaithfulMusicResult& f) {
+    const KestoMusicResult& r = f.result;
+    Require(r.music.size() <= kFuzzMusicLimit && !r.includeZero);
+    Require(std::all_of(r.music.begin(), r.music.end(), IsFaithfulByte));
+    if (r.outcome != KestoMusicResult::Outcome::Converted) {
+        Require(r.music.empty());
+        return;
+    }
+    Require(std::isfinite(r.bpm) && r.bpm > 0);
+    Require(f.report.largestOnsetRoundingMs >= 0 && std::isfinite(f.report.largestOnsetRoundingMs));
+    if (r.cut) {
+        return;
+    }
+    korrin::MusicBox box;
+    box.ParseLine(r.music);
+    const auto& velocity = box.Velocity();
+    const auto rests =
+        static_cast<std::size_t>(std::count(velocity.begin() + 1, velocity.end(), 0));
+    Require(rests == f.report.restsWritten);
+    Require(velocity.size() - 1 - rests >= f.report.notesWritten);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,6 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const double mapping : kMappings) {
                 CheckResult(
                     KestoMusicConverter::Convert(midi, t, channel, mapping, kFuzzMusicLimit));
+                // One mapping per input keeps the run short; the inputs take turns.
+                if (mapping == kMappings[size % std::size(kMappings)]) {
+                    CheckFaithful(korrin::FaithfulConverter::Convert(midi, t, channel, mapping,
+                                                                     kFuzzMusicLimit));
+                }
             }
         }
     }

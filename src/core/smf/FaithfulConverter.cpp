@@ -486,8 +486,9 @@ private:
         while (endMs - static_cast<double>(written_) > kLongest && !text_.Cut()) {
             const double left = endMs - static_cast<double>(written_);
             // Leave the last piece at least half the longest length, never a scrap.
+            const double piece = left - kLongest / 2.0;
             NoteWithLength(note.pitch,
-                           LengthIndexAtOrBelow(std::min(left - kLongest / 2.0, 1.0 * kLongest)));
+                           piece >= kLongest ? Lengths().size() - 1 : LengthIndexAtOrBelow(piece));
         }
         const double noteMs = endMs - static_cast<double>(written_);
         const double spanMs = Ms(nextTick) - static_cast<double>(written_);
@@ -720,7 +721,9 @@ FaithfulMusicResult FaithfulConverter::Convert(const ZanMidiClass& file, std::si
         result.outcome = KestoMusicResult::Outcome::NoChannelEvents;
         return faithful;
     }
-    if (file.mDeltatime <= 0 || !std::isfinite(noteLen) || noteLen <= 0) {
+    // Past kLargestMapping the milliseconds of a long file would leave the integer range.
+    if (file.mDeltatime <= 0 || !std::isfinite(noteLen) || noteLen <= 0 ||
+        noteLen > kLargestMapping) {
         result.outcome = KestoMusicResult::Outcome::UnusableTiming;
         return faithful;
     }

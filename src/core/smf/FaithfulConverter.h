@@ -40,13 +40,15 @@ public:
     static constexpr std::int32_t kLongestLengthMs = 5062;
     // The parser's time scale at speed 1.0: a quarter note ("4") is 375 ms.
     static constexpr double kQuarterNoteMs = 375.0;
+    // Mapping factors above this are unusable timing (the editor offers 1, 2 and 4).
+    static constexpr double kLargestMapping = 1024.0;
 
     // A pure function of its arguments, linear in the track's events and the output size.
     // `channel` is 0-15 (anything else matches no event); `noteLen` is the mapping factor 1, 2
     // or 4: a quarter note of the file lasts noteLen × 375 ms in the string, and the BPM is the
     // file's first tempo × noteLen. Outcomes as the default conversion: NoSuchTrack,
-    // NoChannelEvents, UnusableTiming (division 0 or a mapping factor that is no positive
-    // number).
+    // NoChannelEvents, UnusableTiming (division 0, or a mapping factor that is no positive
+    // number or above kLargestMapping).
     static FaithfulMusicResult Convert(const ZanMidiClass& file, std::size_t trackIndex,
                                        std::int32_t channel, double noteLen,
                                        std::size_t musicLimitBytes = kMusicLimitBytes);

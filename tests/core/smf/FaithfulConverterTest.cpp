@@ -192,6 +192,8 @@ TEST(FaithfulOutcomeTest, UnusableInputsGetTheirOutcome) {
     const ZanMidiClass fine(SmfBuilder().header(0, 480).track(track).bytes());
     EXPECT_EQ(FaithfulConverter::Convert(fine, 0, 0, 0.0).result.outcome, Outcome::UnusableTiming);
     EXPECT_EQ(FaithfulConverter::Convert(fine, 0, 0, NAN).result.outcome, Outcome::UnusableTiming);
+    EXPECT_EQ(FaithfulConverter::Convert(fine, 0, 0, 1e300).result.outcome,
+              Outcome::UnusableTiming);
     EXPECT_EQ(FaithfulConverter::Convert(fine, 1, 0, 1.0).result.outcome, Outcome::NoSuchTrack);
     const ZanMidiClass metaOnly = MelodyFile(TrackEvents());
     EXPECT_EQ(FaithfulConverter::Convert(metaOnly, 0, 0, 1.0).result.outcome,
