@@ -1,6 +1,6 @@
 // Time from choosing a MIDI file in the import dialog until it is loaded, listed, converted and
 // painted, on the real dialog (offscreen). Also times the reruns of the conversion that a change
-// of track, channel or mapping causes.
+// of track, channel or mapping causes, and opening the track menu.
 // Usage: QT_QPA_PLATFORM=offscreen bench_import_dialog FILE.mid [runs]
 #include "importdialog/ZanMidiWindow.h"
 
@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     std::vector<Sample> loads;
     std::vector<Sample> channelChanges;
     std::vector<Sample> mappingChanges;
+    std::vector<Sample> trackMenuOpens;
     std::size_t musicChars = 0;
     int tracks = 0;
     for (int run = 0; run < runs; ++run) {
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
         dialog.show();
         QCoreApplication::processEvents();
         loads.push_back(Timed(dialog, [&] { dialog.LoadMidiData(file); }));
+        trackMenuOpens.push_back(Timed(dialog, [&] { dialog.TrackPM->showPopup(); }));
+        dialog.TrackPM->hidePopup();
         musicChars = static_cast<std::size_t>(dialog.KestoMusicEF->toPlainText().size());
         tracks = dialog.TrackPM->count();
         channelChanges.push_back(Timed(dialog, [&] { dialog.ChannelPM->setCurrentIndex(1); }));
@@ -90,5 +93,6 @@ int main(int argc, char** argv) {
     Report("load, list, convert, paint", loads);
     Report("channel change (CH=1)", channelChanges);
     Report("mapping change (8 = 16分音符)", mappingChanges);
+    Report("opening the track menu", trackMenuOpens);
     return 0;
 }

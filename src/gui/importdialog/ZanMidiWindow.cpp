@@ -17,9 +17,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <algorithm>
@@ -72,10 +75,34 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry, const QF
     return label;
 }
 
+// Fusion opens a pop-up menu with the chosen row over the button, and to place it measures
+// every row first: seconds for a file of a hundred thousand tracks. As a drop-down list the
+// menu measures only the rows it shows.
+class DropDownMenuStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ComboBox_Popup) {
+            return 0;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 QComboBox* MakeMenu(QWidget* parent, QRect geometry) {
     auto* menu = new QComboBox(parent);
     menu->setGeometry(geometry);
     menu->setFont(DialogFont(12));
+    // A file can hold hundreds of thousands of tracks. The menus have fixed sizes, so no row
+    // needs measuring for the menu itself, and rows of one height keep the list's layout cheap.
+    menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (auto* list = qobject_cast<QListView*>(menu->view())) {
+        list->setUniformItemSizes(true);
+    }
+    auto* style = new DropDownMenuStyle(QStyleFactory::create(parent->style()->name()));
+    style->setParent(menu);
+    menu->setStyle(style);
     return menu;
 }
 

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -176,6 +177,16 @@ private slots:
         QCOMPARE(w().mNoteLen, 1.0);
         QCOMPARE(w().mNoteCH, 0);
         QVERIFY(w().mMid == nullptr);
+    }
+
+    // Opening a pop-up-style menu measures every row: seconds for 800,000 tracks.
+    void menus_measureOnlyTheRowsTheyShow() {
+        for (const QComboBox* menu : {w().TrackPM, w().ChannelPM, w().NoteLenPM}) {
+            QCOMPARE(menu->style()->styleHint(QStyle::SH_ComboBox_Popup, nullptr, menu), 0);
+            QCOMPARE(menu->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            auto* list = qobject_cast<QListView*>(menu->view());
+            QVERIFY(list != nullptr && list->uniformItemSizes());
+        }
     }
 
     void list_columnsAndHeading() {
