@@ -1,10 +1,12 @@
 // Time from choosing a MIDI file in the import dialog until it is loaded, listed, converted and
 // painted, on the real dialog (offscreen). Also times the reruns of the conversion that a change
-// of track, channel or mapping causes, and opening the track menu.
+// of track, channel or mapping causes, checking the faithful conversion, and opening the track
+// menu.
 // Usage: QT_QPA_PLATFORM=offscreen bench_import_dialog FILE.mid [runs]
 #include "importdialog/ZanMidiWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     std::vector<Sample> channelChanges;
     std::vector<Sample> mappingChanges;
     std::vector<Sample> trackMenuOpens;
+    std::vector<Sample> faithfulChecks;
     std::size_t musicChars = 0;
     int tracks = 0;
     for (int run = 0; run < runs; ++run) {
@@ -80,19 +83,22 @@ int main(int argc, char** argv) {
         dialog.show();
         QCoreApplication::processEvents();
         loads.push_back(Timed(dialog, [&] { dialog.LoadMidiData(file); }));
-        trackMenuOpens.push_back(Timed(dialog, [&] { dialog.TrackPM->showPopup(); }));
-        dialog.TrackPM->hidePopup();
         musicChars = static_cast<std::size_t>(dialog.KestoMusicEF->toPlainText().size());
         tracks = dialog.TrackPM->count();
+        trackMenuOpens.push_back(Timed(dialog, [&] { dialog.TrackPM->showPopup(); }));
+        dialog.TrackPM->hidePopup();
         channelChanges.push_back(Timed(dialog, [&] { dialog.ChannelPM->setCurrentIndex(1); }));
         Timed(dialog, [&] { dialog.ChannelPM->setCurrentIndex(0); });
         mappingChanges.push_back(Timed(dialog, [&] { dialog.NoteLenPM->setCurrentIndex(1); }));
+        Timed(dialog, [&] { dialog.NoteLenPM->setCurrentIndex(0); });
+        faithfulChecks.push_back(Timed(dialog, [&] { dialog.FaithfulCB->setChecked(true); }));
     }
     std::printf("%s: %lld bytes, %d tracks, music string of the default track %zu chars\n",
                 qPrintable(QFileInfo(file).fileName()), QFileInfo(file).size(), tracks, musicChars);
     Report("load, list, convert, paint", loads);
     Report("channel change (CH=1)", channelChanges);
     Report("mapping change (8 = 16分音符)", mappingChanges);
+    Report("checking 正確に変換", faithfulChecks);
     Report("opening the track menu", trackMenuOpens);
     return 0;
 }
