@@ -125,6 +125,35 @@ SourceRange MusicBox::SourceRangeOf(std::size_t entry) const {
     return entry < sources_.size() ? sources_[entry] : SourceRange{};
 }
 
+MusicBox::EntrySpan MusicBox::EntriesFrom(std::size_t offset) const {
+    return EntriesStartingIn(offset, static_cast<std::size_t>(-1));
+}
+
+MusicBox::EntrySpan MusicBox::EntriesStartingIn(std::size_t begin, std::size_t end) const {
+    EntrySpan span{EntryCount() + 1, EntryCount()};
+    // Ranges lie in text order, so the entries that start inside [begin, end) are contiguous.
+    for (std::size_t i = 1; i < sources_.size(); ++i) {
+        const SourceRange& range = sources_[i];
+        if (range.empty()) {
+            continue;
+        }
+        if (range.begin >= end) {
+            break;
+        }
+        if (range.begin >= begin) {
+            span.first = std::min(span.first, i);
+            span.last = i;
+        }
+    }
+    // An entry with no text of its own that follows the last one taken belongs to it.
+    if (!span.empty()) {
+        while (span.last + 1 < sources_.size() && sources_[span.last + 1].empty()) {
+            ++span.last;
+        }
+    }
+    return span;
+}
+
 void MusicBox::AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity,
                                 std::int32_t duration) {
     const std::int64_t pitch = std::int64_t{12} * curOctave + semitone;
@@ -336,6 +365,10 @@ void MusicBox::SetSpeed(float speed) {
 }
 
 void MusicBox::Play() {
+    PlayEntries({1, EntryCount()}, false);
+}
+
+void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
     std::unique_ptr<TimerThread> previous;
     {
         std::lock_guard lock(mutex_);
@@ -348,7 +381,7 @@ void MusicBox::Play() {
     previous.reset();
     std::lock_guard lock(mutex_);
     isPlaying_ = true;
-    tim_ = std::make_unique<TimerThread>(*this, NoteArrays{pitch_, velocity_, duration_});
+    tim_ = std::make_unique<TimerThread>(*this, NotesOf(entries), entries.first, loop);
     tim_->Start();
 }
 
@@ -367,6 +400,30 @@ void MusicBox::Stop() {
 bool MusicBox::isPlaying() const {
     std::lock_guard lock(mutex_);
     return isPlaying_;
+}
+
+NoteArrays MusicBox::NotesOf(EntrySpan entries) const {
+    const std::size_t first = std::max<std::size_t>(entries.first, 1);
+    const std::size_t last = std::min(entries.last, EntryCount());
+    if (first == 1 && last == EntryCount()) {
+        return NoteArrays{pitch_, velocity_, duration_};
+    }
+    NoteArrays notes;
+    for (std::size_t i = first; i <= last; ++i) {
+        notes.pitch.push_back(pitch_[i]);
+        notes.velocity.push_back(velocity_[i]);
+        notes.duration.push_back(duration_[i]);
+    }
+    return notes;
+}
+
+MusicBox::HeardEntry MusicBox::EntryHeardNow() const {
+    std::lock_guard lock(mutex_);
+    if (!isPlaying_ || !tim_) {
+        return {};
+    }
+    const TimerThread::Heard heard = tim_->EntryHeardNow();
+    return {heard.entry, heard.pitch, heard.velocity};
 }
 
 std::int32_t MusicBox::LastPitch() const {

@@ -15,6 +15,7 @@
 namespace korrin {
 
 class TimerThread;
+struct NoteArrays;
 
 // Turns music strings into three parallel note arrays (pitch, velocity, duration in ms at
 // speed 1.0) and plays them on the note player it is. Entry 0 of every array is a placeholder
@@ -60,6 +61,19 @@ public:
     // The bytes of the last ParseLine text that made `entry`; empty when not kept.
     SourceRange SourceRangeOf(std::size_t entry) const;
 
+    // Entries first..last (1-based, inclusive); empty when last < first.
+    struct EntrySpan {
+        std::size_t first = 1;
+        std::size_t last = 0;
+        bool empty() const { return last < first; }
+    };
+    // With sources kept: from the first entry whose text starts at or after byte `offset` to
+    // the last entry (what plays from a caret there).
+    EntrySpan EntriesFrom(std::size_t offset) const;
+    // With sources kept: the entries whose text starts within bytes [begin, end) (what plays
+    // for a selection). Entries without text of their own are taken with their neighbours.
+    EntrySpan EntriesStartingIn(std::size_t begin, std::size_t end) const;
+
     std::int32_t curOctave = 5;
 
     float Speed() const;
@@ -71,6 +85,23 @@ public:
     // With an output that has a StepScheduler the notes are timed by it, otherwise the
     // playback thread sends each note when it is due.
     void Play();
+    // Plays only `entries` (of the arrays as they are now); with `loop` it starts again from
+    // the first of them after the last, until Stop, and never raises DonePlaying. A loop of
+    // entries that all last 0 ms plays once. Ignored while playing.
+    void PlayEntries(EntrySpan entries, bool loop);
+
+    // The entry heard now, while a playback runs: its number in the arrays the playback was
+    // started from (0 when nothing is heard: before the first note reaches the ear, after the
+    // last, when idle), and its pitch and velocity. It follows the output's clock, allowing
+    // for its output delay, so it changes when the sound does. Any thread may ask.
+    struct HeardEntry {
+        std::size_t entry = 0;
+        std::int32_t pitch = 0;
+        std::int32_t velocity = 0;
+        bool operator==(const HeardEntry&) const = default;
+    };
+    HeardEntry EntryHeardNow() const;
+
     // Ends the playback before returning: queued notes are dropped, the sounding note is
     // ended and the thread has finished, so a Play right after always starts. No DonePlaying.
     void Stop();
@@ -94,6 +125,7 @@ public:
 
 private:
     void ReserveEntries(std::size_t count);
+    NoteArrays NotesOf(EntrySpan entries) const;
     template <typename OnEntry> void ScanPreparedText(std::string_view text, OnEntry onEntry);
     void ApplyToken(std::string_view token, std::int32_t& velocity, std::int32_t& wholeLength,
                     std::int32_t& currentLength);

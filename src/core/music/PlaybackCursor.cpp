@@ -18,6 +18,11 @@ std::optional<PlaybackStep> PlaybackCursor::Next(const NoteArrays& notes, float 
     }
     PlaybackStep step;
     step.offsetMs = std::max(NextStepMs(notes, speed), notBeforeMs);
+    if (entry_ > notes.upperBound() && loop_ && notes.upperBound() > 0) {
+        // Round again: the step that would have been the final one starts entry 1 instead,
+        // ending the last note first as any entry does.
+        entry_ = 1;
+    }
     if (entry_ > notes.upperBound()) {
         // The end: the last note is ended whatever it was (note 0 with velocity 0 is harmless).
         step.add({lpitch_, 0});
@@ -33,6 +38,7 @@ std::optional<PlaybackStep> PlaybackCursor::Next(const NoteArrays& notes, float 
         step.add({lpitch_, 0});
     }
     PlayNextNote(notes, entry_, step);
+    step.entry = entry_;
     previousStartMs_ = step.offsetMs;
     ++entry_;
     return step;

@@ -20,10 +20,15 @@ struct NoteArrays {
 // Walks the note arrays by the playback's timing rule: entry i starts when entry i-1 has
 // lasted Duration(i-1) / speed, counted from its scheduled start, so nothing drifts however
 // late the steps are performed. The previous note is ended just before the next one starts
-// (legato); after the last entry a final step ends the last note. A cursor is a small value:
-// copies of it are the points a playback can be wound back to when the speed changes.
+// (legato); after the last entry a final step ends the last note, unless the cursor loops. A cursor
+// is a small value: copies of it are the points a playback can be wound back to when the speed
+// changes.
 class PlaybackCursor {
 public:
+    // A looping cursor starts again at entry 1 instead of taking the final step; it is meant
+    // for arrays that last longer than 0 ms, else it would never get past an instant.
+    explicit PlaybackCursor(bool loop = false) : loop_(loop) {}
+
     // Time of the next step, in ms since the start of the playback, with `speed` read now.
     double NextStepMs(const NoteArrays& notes, float speed) const;
     // Builds the next step (at least `notBeforeMs`) and moves past it; nothing after the final
@@ -50,6 +55,7 @@ private:
     std::int32_t lpitch_ = 0;
     bool noteZeroSounding_ = false;
     bool finished_ = false;
+    bool loop_ = false;
 };
 
 } // namespace korrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace korrin {
@@ -23,6 +24,8 @@ struct PlaybackStep {
     std::uint8_t callCount = 0;
     std::array<NoteCall, 2> calls{};
     bool final = false; // the step after the last entry
+    // The entry of the played arrays this step starts; 0 for the final step.
+    std::size_t entry = 0;
 
     void add(NoteCall call) { calls[callCount++] = call; }
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace korrin {
 namespace {
@@ -17,6 +18,18 @@ constexpr double kStalledClockPollMs = 2.0;
 constexpr double kLongestSleepMs = 500.0;
 // Steps older than this have certainly been performed and need no winding back to.
 constexpr double kForgetAfterMs = 2000.0;
+// A loop never ends, so however far ahead a scheduler would take steps, a looping playback
+// hands over no more than this: the queue stays bounded and Stop has little to take back.
+constexpr double kLoopLeadLimitMs = 1000.0;
+
+bool LastsLongerThanAnInstant(const NoteArrays& notes) {
+    for (std::size_t i = 1; i <= notes.upperBound(); ++i) {
+        if (notes.duration[i] > 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 StepScheduler* SchedulerOf(NoteOutput* output) {
     return output != nullptr ? output->stepScheduler() : nullptr;
@@ -24,8 +37,11 @@ StepScheduler* SchedulerOf(NoteOutput* output) {
 
 } // namespace
 
-TimerThread::TimerThread(MusicBox& box, NoteArrays notes)
-    : np(&box), scheduler_(SchedulerOf(box.output())), notes_(std::move(notes)) {
+TimerThread::TimerThread(MusicBox& box, NoteArrays notes, std::size_t firstEntry, bool loop)
+    : np(&box), scheduler_(SchedulerOf(box.output())), notes_(std::move(notes)),
+      entryOffset_(firstEntry > 0 ? firstEntry - 1 : 0),
+      // A loop of entries that all last 0 ms would go round for ever within one instant.
+      loop_(loop && LastsLongerThanAnInstant(notes_)), cursor_(loop_) {
     if (scheduler_ == nullptr) {
         ownScheduler_.emplace(box.output());
         scheduler_ = &*ownScheduler_;
@@ -67,7 +83,7 @@ void TimerThread::Run() {
             notBeforeMs_ = nowMs;
         }
         const float speed = np->speed_;
-        QueueDueSteps(nowMs + scheduler_->leadMs(), speed);
+        QueueDueSteps(nowMs + LeadMs(), speed);
         ForgetPerformed(nowMs);
         if (cursor_.finished() && nowMs >= endMs_ + scheduler_->outputDelayMs()) {
             break;
@@ -90,7 +106,7 @@ void TimerThread::QueueDueSteps(double horizonMs, float speed) {
         if (step->final) {
             endMs_ = step->offsetMs;
         }
-        queued_.push_back({step->offsetMs, before});
+        queued_.push_back({step->offsetMs, before, step->entry});
         scheduler_->schedule(*step);
     }
 }
@@ -116,7 +132,8 @@ void TimerThread::ObeyStop() {
 }
 
 void TimerThread::ForgetPerformed(double nowMs) {
-    while (queued_.size() > 1 && queued_.front().offsetMs < nowMs - kForgetAfterMs) {
+    // The latest step that has been performed stays, however long ago: it is the one heard.
+    while (queued_.size() > 1 && queued_[1].offsetMs < nowMs - kForgetAfterMs) {
         queued_.pop_front();
     }
 }
@@ -124,12 +141,36 @@ void TimerThread::ForgetPerformed(double nowMs) {
 void TimerThread::WaitForNextDeadline(std::unique_lock<std::mutex>& lock, double nowMs,
                                       float speed) {
     const double deadlineMs =
-        cursor_.finished()
-            ? endMs_ + scheduler_->outputDelayMs()
-            : std::max(cursor_.NextStepMs(notes_, speed), notBeforeMs_) - scheduler_->leadMs();
+        cursor_.finished() ? endMs_ + scheduler_->outputDelayMs()
+                           : std::max(cursor_.NextStepMs(notes_, speed), notBeforeMs_) - LeadMs();
     double waitMs = deadlineMs - nowMs;
     waitMs = waitMs > 0.0 ? std::min(waitMs, kLongestSleepMs) : kStalledClockPollMs;
     np->wakeUp_.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs));
+}
+
+} // namespace korrin
+
+namespace korrin {
+
+double TimerThread::LeadMs() const {
+    const double lead = scheduler_->leadMs();
+    return loop_ ? std::min(lead, kLoopLeadLimitMs) : lead;
+}
+
+TimerThread::Heard TimerThread::EntryHeardNow() const {
+    if (queued_.empty()) {
+        return {};
+    }
+    const double heardMs = scheduler_->clockMs() - originMs_ - scheduler_->outputDelayMs();
+    // The last step whose time has been heard; the queue is in time order.
+    const auto after =
+        std::upper_bound(queued_.begin(), queued_.end(), heardMs,
+                         [](double ms, const QueuedStep& step) { return ms < step.offsetMs; });
+    if (after == queued_.begin() || std::prev(after)->entry == 0) {
+        return {};
+    }
+    const std::size_t entry = std::prev(after)->entry;
+    return {entry + entryOffset_, notes_.pitch[entry], notes_.velocity[entry]};
 }
 
 } // namespace korrin

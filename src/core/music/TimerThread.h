@@ -21,7 +21,9 @@ class MusicBox;
 // playback mutex.
 class TimerThread {
 public:
-    TimerThread(MusicBox& box, NoteArrays notes);
+    // Plays `notes`, a copy of the box's entries from `firstEntry` on (the box's numbering is
+    // kept for EntryHeardNow); a looping playback goes round until stopped.
+    TimerThread(MusicBox& box, NoteArrays notes, std::size_t firstEntry = 1, bool loop = false);
     // Joins the thread; see Join.
     ~TimerThread();
     TimerThread(const TimerThread&) = delete;
@@ -32,6 +34,15 @@ public:
     // starts the next playback), it lets the thread finish on its own instead: the thread
     // touches nothing of this object after raising DonePlaying.
     void Join();
+
+    // What is being heard now, on the scheduler's clock less its output delay: the box's entry
+    // (0 for nothing), with its pitch and velocity. Called under the box's playback mutex.
+    struct Heard {
+        std::size_t entry = 0;
+        std::int32_t pitch = 0;
+        std::int32_t velocity = 0;
+    };
+    Heard EntryHeardNow() const;
 
     MusicBox* np;
     // Pitch of the entry started last; 0 means nothing to end.
@@ -46,6 +57,7 @@ private:
     struct QueuedStep {
         double offsetMs;
         PlaybackCursor before;
+        std::size_t entry; // in notes_; 0 for the final step
     };
 
     void Run();
@@ -55,10 +67,13 @@ private:
     void ObeyStop();
     void ForgetPerformed(double nowMs);
     void WaitForNextDeadline(std::unique_lock<std::mutex>& lock, double nowMs, float speed);
+    double LeadMs() const;
 
     std::optional<ImmediateStepScheduler> ownScheduler_;
     StepScheduler* scheduler_;
     NoteArrays notes_;
+    std::size_t entryOffset_;
+    bool loop_;
     PlaybackCursor cursor_;
     std::deque<QueuedStep> queued_;
     double originMs_ = 0.0;

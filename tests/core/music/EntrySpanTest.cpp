@@ -1,0 +1,69 @@
+// Which entries a playback from a caret, or of a selection, takes: byte offsets of the text
+// against the entries' source ranges.
+#include "music/MusicBox.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace korrin {
+namespace {
+
+constexpr std::size_t kNoSelection = static_cast<std::size_t>(-1);
+
+struct SpanCase {
+    const char* name;
+    std::string text;
+    std::size_t begin; // the caret, or the selection's start
+    std::size_t end;   // the selection's end; kNoSelection for a caret
+    std::size_t first;
+    std::size_t last;
+};
+
+class EntrySpans : public testing::TestWithParam<SpanCase> {};
+
+TEST_P(EntrySpans, StartAtOrAfterTheCaretOrInsideTheSelection) {
+    const SpanCase& c = GetParam();
+    MusicBox box;
+    box.setKeepSources(true);
+    box.ParseLine(c.text);
+    const MusicBox::EntrySpan span =
+        c.end == kNoSelection ? box.EntriesFrom(c.begin) : box.EntriesStartingIn(c.begin, c.end);
+    if (c.last < c.first) {
+        EXPECT_TRUE(span.empty()) << span.first << ".." << span.last;
+        return;
+    }
+    EXPECT_EQ(span.first, c.first);
+    EXPECT_EQ(span.last, c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EntrySpans,
+                         testing::Values(
+                             // "8O4F#G4A": entries F#, G, A at bytes [3,5), [5,6), [7,8)
+                             SpanCase{"CaretAtStart", "8O4F#G4A", 0, kNoSelection, 1, 3},
+                             SpanCase{"CaretBeforeTheOctave", "8O4F#G4A", 1, kNoSelection, 1, 3},
+                             SpanCase{"CaretInsideASharp", "8O4F#G4A", 4, kNoSelection, 2, 3},
+                             SpanCase{"CaretBeforeALength", "8O4F#G4A", 6, kNoSelection, 3, 3},
+                             SpanCase{"CaretAtTheEnd", "8O4F#G4A", 8, kNoSelection, 1, 0},
+                             SpanCase{"CaretPastTheEnd", "8O4F#G4A", 100, kNoSelection, 1, 0},
+                             SpanCase{"CaretAfterALineEnd", "CD\nEF", 3, kNoSelection, 3, 4},
+                             SpanCase{"CaretBeforeARest", "C (rest) D", 1, kNoSelection, 2, 3},
+                             SpanCase{"CaretAfterMultiByteText",
+                                      "\xE3\x81\x82"
+                                      "CD",
+                                      3, kNoSelection, 1, 2},
+                             SpanCase{"SelectionOfTheMiddle", "O4CDEF", 3, 5, 2, 3},
+                             SpanCase{"SelectionTakesAnEntryByItsStart", "O4C#D#E", 2, 5, 1, 2},
+                             SpanCase{"SelectionOfOneRest", "C,D", 1, 2, 2, 2},
+                             SpanCase{"SelectionWithoutNotes", "O4CD O5EF", 4, 7, 1, 0},
+                             SpanCase{"SelectionOfEverything", "O4CD O5EF", 0, 9, 1, 4},
+                             SpanCase{"EmptyText", "", 0, kNoSelection, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EntrySpans, NeedTheSourcesKept) {
+    MusicBox box;
+    box.ParseLine("CDE");
+    EXPECT_TRUE(box.EntriesFrom(0).empty());
+}
+
+} // namespace
+} // namespace korrin
