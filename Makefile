@@ -7,7 +7,7 @@ FUZZ_RUNS  ?= 12000
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 
-.PHONY: run test build deps deps-run asan-test tsan-test fuzz-test clean format
+.PHONY: run test build deps deps-run asan-test tsan-test fuzz-test clean format package
 
 run: deps-run build
 	./$(BUILD)/src/gui/korrinmusic
@@ -27,6 +27,10 @@ deps-run:
 build:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The Debian package: $(BUILD)/korrinmusic_VERSION_ARCH.deb
+package: deps build
+	cmake --build $(BUILD) --target package
 
 # The core and its tests again, under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan-test:

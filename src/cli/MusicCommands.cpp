@@ -41,7 +41,12 @@ void RegisterParse(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand(
         "parse", "Parse a music string and print one 'PITCH VELOCITY DURATION' line per note");
     cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
-    cmd->add_flag("--tokens", options->tokens, "Read the blank-separated token form instead");
+    cmd->add_flag("--tokens", options->tokens,
+                  "Read the blank-separated token form instead (t120 tempo, l8 length, p4 rest, "
+                  "i80 velocity, o+/o- octave, c c# e- notes)");
+    cmd->footer("PITCH is the MIDI note number (60 = middle C, 0 = rest), VELOCITY 100 for notes "
+                "and 0 for rests, DURATION milliseconds at the standard speed.\n"
+                "Example: korrinmusic-cli parse \"O4 4CDEF\"");
     cmd->callback([cmd, options] {
         const bool given = cmd->count("TEXT") > 0;
         const std::string text = ReadTextArgument(options->text, given);
@@ -55,7 +60,8 @@ void RegisterTempo(CLI::App& app) {
     auto tempoText = std::make_shared<std::string>();
     CLI::App* cmd = app.add_subcommand(
         "tempo", "Print the BPM and the playback speed of a TEMPO value (1-255)");
-    cmd->add_option("TEMPO", *tempoText, "TEMPO value")->required();
+    cmd->add_option("TEMPO", *tempoText, "TEMPO value, as the editor's slider (130 = 144 BPM)")
+        ->required();
     cmd->callback([tempoText] {
         const double tempo = ParseNumberArgument("TEMPO", *tempoText);
         std::string out = std::to_string(MusicBox::CalcTEMPO2BPM(tempo));

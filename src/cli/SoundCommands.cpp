@@ -60,7 +60,9 @@ void AddMelodyOptions(CLI::App* cmd, MelodyOptions& options) {
     tempo->excludes(speed);
     cmd->add_option("--instrument", options.instrument,
                     "General MIDI instrument 1-128 (default 1, Acoustic Grand Piano)");
-    cmd->add_option("--soundfont", options.soundFont, "SoundFont file (.sf2/.sf3) to use");
+    cmd->add_option("--soundfont", options.soundFont,
+                    "SoundFont file (.sf2/.sf3) to use (default: $KORRINMUSIC_SOUNDFONT, else the "
+                    "first General MIDI SoundFont installed)");
     cmd->add_flag("--trace", options.trace,
                   "Print each note event: ms since the start (3 decimals), note, velocity");
     cmd->add_flag("--verbose", options.verbose, "Say which SoundFont and audio driver are used");
@@ -191,10 +193,11 @@ void RegisterPlay(CLI::App& app) {
         "play", "Play a music string in real time (as the editor's Play) until it ends");
     AddMelodyOptions(cmd, *options);
     cmd->add_option("--driver", options->driver,
-                    "FluidSynth audio driver (pulseaudio, alsa, jack, sdl2, file, ...)");
+                    "FluidSynth audio driver: pulseaudio, alsa, jack, sdl2, file, ... (default: "
+                    "$KORRINMUSIC_AUDIO_DRIVER, else pulseaudio, then alsa)");
     cmd->add_option("--driver-file", options->driverFile,
                     "WAV file for the 'file' driver, written in real time");
-    cmd->add_option("--period-size", options->periodSize, "Audio driver period in frames");
+    cmd->add_option("--period-size", options->periodSize, "Audio driver period, 64-8192 frames");
     cmd->callback([cmd, options] { RunPlay(*options, cmd); });
 }
 
@@ -204,7 +207,8 @@ void RegisterRender(CLI::App& app) {
         app.add_subcommand("render", "Render a music string offline to a 16-bit stereo WAV file");
     AddMelodyOptions(cmd, *options);
     cmd->add_option("-o,--output", options->output, "WAV file to write")->required();
-    cmd->add_option("--sample-rate", options->sampleRate, "Sample rate in Hz (default 44100)");
+    cmd->add_option("--sample-rate", options->sampleRate,
+                    "Sample rate, 8000-96000 Hz (default 44100)");
     cmd->callback([cmd, options] { RunRender(*options, cmd); });
 }
 
