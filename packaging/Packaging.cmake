@@ -41,8 +41,9 @@ install(FILES ${korrin_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The user guide with its pictures, where korrinmusic(1) points.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/README.md
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korrinmusic)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korrinmusic
+# (The package test checks that every picture the guide shows is in the package.)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images/
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korrinmusic/images OPTIONAL
     FILES_MATCHING PATTERN "*.png")
 
 set(CPACK_GENERATOR DEB)
