@@ -11,6 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ struct StringCase {
     double noteLen;
     std::string music;
 };
+
+void PrintTo(const StringCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FaithfulStringTest : public ::testing::TestWithParam<StringCase> {};
 
@@ -300,6 +305,10 @@ struct AcceptanceCase {
     std::uint32_t restEvery;
     std::uint32_t repeats;
 };
+
+void PrintTo(const AcceptanceCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class FaithfulAcceptanceTest : public ::testing::TestWithParam<AcceptanceCase> {};
 
