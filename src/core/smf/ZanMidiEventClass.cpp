@@ -3,6 +3,10 @@
 #include "smf/SmfByteStream.h"
 
 namespace korrin {
+
+// Files with millions of events are held whole; every byte of an event counts.
+static_assert(sizeof(ZanMidiEventClass) <= 32);
+
 namespace {
 
 constexpr std::uint8_t kStatusBit = 0x80;

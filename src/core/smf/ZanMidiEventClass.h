@@ -54,8 +54,9 @@ private:
     void ReadData(SmfByteStream& stream);
     void ReadChannelData(SmfByteStream& stream, std::uint8_t firstByte, bool haveFirstByte);
 
-    const unsigned char* data_ = nullptr;
+    // In this order the length fills the gap after the three one-byte fields.
     std::uint32_t dataLength_ = 0;
+    const unsigned char* data_ = nullptr;
 };
 
 } // namespace korrin
