@@ -56,7 +56,12 @@ void OfflineRenderer::SetInstrument(int instrument) {
 
 std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double tailMs,
                                     const Sink& sink,
-                                    const std::function<void(const PlaybackStep&)>& onStep) {
+                                    const std::function<void(const PlaybackStep&)>& onStep,
+                                    const Progress& progress) {
+    double totalMs = tailMs;
+    for (std::size_t i = 1; i <= notes.upperBound(); ++i) {
+        totalMs += notes.duration[i] / static_cast<double>(speed);
+    }
     const double msPerFrame = 1000.0 / synth_->sampleRate();
     const double originMs = synth_->clockMs();
     PlaybackCursor cursor;
@@ -85,6 +90,9 @@ std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double
         }
         sink(interleaved.data(), kChunkFrames);
         frames += kChunkFrames;
+        if (progress && !progress(static_cast<double>(frames) * msPerFrame, totalMs)) {
+            break;
+        }
     }
     return frames;
 }
@@ -98,9 +106,10 @@ std::vector<float> OfflineRenderer::RenderToMemory(const NoteArrays& notes, floa
     return samples;
 }
 
-void OfflineRenderer::RenderToWav(const NoteArrays& notes, float speed, double tailMs,
+bool OfflineRenderer::RenderToWav(const NoteArrays& notes, float speed, double tailMs,
                                   const std::string& path,
-                                  const std::function<void(const PlaybackStep&)>& onStep) {
+                                  const std::function<void(const PlaybackStep&)>& onStep,
+                                  const Progress& progress) {
     SF_INFO info{};
     info.samplerate = static_cast<int>(synth_->sampleRate());
     info.channels = 2;
@@ -111,16 +120,22 @@ void OfflineRenderer::RenderToWav(const NoteArrays& notes, float speed, double t
     }
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
     bool failed = false;
+    bool complete = true;
+    const Progress goOn = [&](double renderedMs, double totalMs) {
+        complete = !progress || progress(renderedMs, totalMs);
+        return complete && !failed;
+    };
     Render(
         notes, speed, tailMs,
         [&](const float* frames, std::size_t count) {
             const auto wanted = static_cast<sf_count_t>(count);
             failed = failed || sf_writef_float(file.get(), frames, wanted) != wanted;
         },
-        onStep);
+        onStep, goOn);
     if (failed || sf_close(file.release()) != 0) {
         throw SoundError("cannot write " + path + ": the disk may be full");
     }
+    return complete;
 }
 
 } // namespace korrin

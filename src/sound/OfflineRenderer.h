@@ -30,15 +30,21 @@ public:
 
     // Called with each block of interleaved stereo samples, in order.
     using Sink = std::function<void(const float* frames, std::size_t frameCount)>;
+    // Called after each block with the milliseconds rendered and the whole length; returning
+    // false ends the render there.
+    using Progress = std::function<bool(double renderedMs, double totalMs)>;
     // Plays the arrays at `speed` and `tailMs` beyond the last step, calling `onStep` for each
     // step as it is scheduled (times from the start of the playback). Returns the frames made.
     std::size_t Render(const NoteArrays& notes, float speed, double tailMs, const Sink& sink,
-                       const std::function<void(const PlaybackStep&)>& onStep = {});
+                       const std::function<void(const PlaybackStep&)>& onStep = {},
+                       const Progress& progress = {});
     // As Render, into memory.
     std::vector<float> RenderToMemory(const NoteArrays& notes, float speed, double tailMs);
     // As Render, into a 16-bit stereo WAV file. Throws SoundError when it cannot be written.
-    void RenderToWav(const NoteArrays& notes, float speed, double tailMs, const std::string& path,
-                     const std::function<void(const PlaybackStep&)>& onStep = {});
+    // Returns false when `progress` ended it early (the file then holds only a part).
+    bool RenderToWav(const NoteArrays& notes, float speed, double tailMs, const std::string& path,
+                     const std::function<void(const PlaybackStep&)>& onStep = {},
+                     const Progress& progress = {});
 
 private:
     std::unique_ptr<Synthesizer> synth_;

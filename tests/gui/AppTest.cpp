@@ -217,13 +217,23 @@ private slots:
         QCOMPARE(names, (QStringList{"EditUndo", "UntitledMenu1", "EditCut", "EditCopy",
                                      "EditPaste", "EditClear", "UntitledMenu0", "EditSelectAll",
                                      "UntitledSeparator", "AppleAboutKorrinMusic"}));
-        QCOMPARE(file->actions().size(), 1);
+        QStringList fileNames;
+        for (QAction* action : file->actions()) {
+            fileNames << action->objectName();
+        }
+        // The export commands above Quit; Quit stays last.
+        QCOMPARE(fileNames, (QStringList{"FileExportMidi", "FileExportWav", "FileExportSeparator",
+                                         "FileQuit"}));
     }
 
     void menus_captionsAndShortcuts_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("export midi") << "FileExportMidi"
+                                     << "MIDIファイルに書き出す..." << QKeySequence();
+        QTest::newRow("export wav") << "FileExportWav"
+                                    << "WAVファイルに書き出す..." << QKeySequence();
         QTest::newRow("quit") << "FileQuit"
                               << "&Quit" << QKeySequence(QStringLiteral("Ctrl+Q"));
         QTest::newRow("undo") << "EditUndo"

@@ -44,6 +44,17 @@ App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
     connect(menuBar_->AppleAboutKorrinMusic(), &QAction::triggered, this,
             &App::AppleAboutKorrinMusic_Action);
     connect(menuBar_.data(), &MenuBar1::EnableMenuItems, this, &App::EnableMenuItems);
+    // The export commands act on the open editor, if any.
+    connect(menuBar_->Item(QStringLiteral("FileExportMidi")), &QAction::triggered, this, [] {
+        if (MusicWindow* editor = MusicWindow::Existing()) {
+            editor->FileExportMidi_Action();
+        }
+    });
+    connect(menuBar_->Item(QStringLiteral("FileExportWav")), &QAction::triggered, this, [] {
+        if (MusicWindow* editor = MusicWindow::Existing()) {
+            editor->FileExportWav_Action();
+        }
+    });
     connect(sound_.get(), &SoundSetup::Loaded, this, &App::ShowSoundProblem);
 }
 

@@ -32,6 +32,10 @@ void MenuBar1::BuildFileMenu() {
     auto* file = addMenu(tr("ファイル"));
     file->setObjectName(QStringLiteral("FileMenu"));
     file->menuAction()->setObjectName(QStringLiteral("FileMenu"));
+    // The editor's own commands; App connects them. Quit stays last, as desktops expect.
+    AddItem(file, "FileExportMidi", tr("MIDIファイルに書き出す..."), QKeySequence());
+    AddItem(file, "FileExportWav", tr("WAVファイルに書き出す..."), QKeySequence());
+    AddSeparator(file, "FileExportSeparator");
     QAction* quit = AddItem(file, "FileQuit", tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);

@@ -9,8 +9,9 @@ namespace korrin {
 
 class EditCommands;
 
-// The application's menu bar: File (Quit) and Edit (the standard text commands and the About
-// item). Every item carries its design name as object name, so it can be looked up by name.
+// The application's menu bar: File (export as MIDI or WAV, Quit) and Edit (the standard text
+// commands and the About item). Every item carries its design name as object name, so it can be
+// looked up by name.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
 public:

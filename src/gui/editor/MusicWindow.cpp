@@ -7,12 +7,15 @@
 #include "app/Pictures.h"
 #include "editor/BevelButton.h"
 #include "editor/InstrumentList.h"
+#include "editor/MelodyExport.h"
 #include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
 #include "editor/NoteText.h"
 #include "editor/PianoKeyboard.h"
+#include "editor/PlaybackFollower.h"
 #include "editor/ShapeWidget.h"
 #include "editor/UpDownArrows.h"
+#include "editor/Utf8Positions.h"
 #include "music/LeadingNumber.h"
 #include "music/Saturate.h"
 
@@ -30,6 +33,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <charconv>
 
@@ -152,9 +156,13 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
     setCentralWidget(content_);
     // Not resizable: the window always wraps the fixed content (and the menu bar, if any).
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The follower shows the sounding entry's text, so the parser keeps where each came from.
+    kestoNotePlayer.setKeepSources(true);
     CreateControls();
+    follower_ = std::make_unique<PlaybackFollower>(kestoNotePlayer, *EditField2, *KeyCan);
     ConnectHandlers();
     OpenControls();
+    CreatePlaybackKeys();
     new MidiFileDrop(this, [this](const QString& file) { ImportFile(file); });
     Event_Open();
 }
@@ -491,16 +499,69 @@ void MusicWindow::NoteLenPM_Change() {
 // ---- Play and instrument
 
 void MusicWindow::PushButton1_Action() {
-    if (PushButton1->text().compare(tr("再生"), Qt::CaseInsensitive) == 0) {
-        kestoNotePlayer.ParseLine(EditField2->toPlainText().toStdString());
-        kestoNotePlayer.SetSpeed(static_cast<float>(LeadingNumberOf(NoteSpeed->text())));
-        kestoNotePlayer.Play();
-        PushButton1->setText(tr("停止"));
+    if (IsIdle()) {
+        StartPlayback(false, false);
         return;
     }
     // A stopped playback raises no DonePlaying, so the caption is set here.
     PushButton1->setText(tr("再生"));
     kestoNotePlayer.Stop();
+    follower_->Stop();
+}
+
+void MusicWindow::PlayFromCaret(bool loop) {
+    if (IsIdle()) {
+        StartPlayback(true, loop);
+    } else {
+        PushButton1_Action();
+    }
+}
+
+bool MusicWindow::IsIdle() const {
+    return PushButton1->text().compare(tr("再生"), Qt::CaseInsensitive) == 0;
+}
+
+void MusicWindow::StartPlayback(bool fromCaret, bool loop) {
+    const QString text = EditField2->toPlainText();
+    kestoNotePlayer.ParseLine(text.toStdString());
+    kestoNotePlayer.SetSpeed(static_cast<float>(LeadingNumberOf(NoteSpeed->text())));
+    if (fromCaret) {
+        // Parsed whole, so the entries carry the octave and length in force where they start.
+        const Utf8Positions positions(text);
+        const QTextCursor cursor = EditField2->textCursor();
+        kestoNotePlayer.PlayEntries(
+            cursor.hasSelection()
+                ? kestoNotePlayer.EntriesStartingIn(positions.ByteOffsetOf(cursor.selectionStart()),
+                                                    positions.ByteOffsetOf(cursor.selectionEnd()))
+                : kestoNotePlayer.EntriesFrom(positions.ByteOffsetOf(cursor.position())),
+            loop);
+    } else {
+        kestoNotePlayer.Play();
+    }
+    PushButton1->setText(tr("停止"));
+    follower_->Start();
+}
+
+// Window-wide keys, so they work whichever control has the focus; the text field does not
+// use F5 itself. Space stays the field's.
+void MusicWindow::CreatePlaybackKeys() {
+    const auto add = [this](QKeyCombination keys, const char* name, auto action) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        shortcut->setObjectName(QString::fromLatin1(name));
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeyCombination(Qt::Key_F5), "PlayKey", [this] { PushButton1_Action(); });
+    add(QKeyCombination(Qt::SHIFT, Qt::Key_F5), "PlayFromCaretKey",
+        [this] { PlayFromCaret(false); });
+    add(QKeyCombination(Qt::CTRL, Qt::Key_F5), "LoopFromCaretKey", [this] { PlayFromCaret(true); });
+}
+
+void MusicWindow::FileExportMidi_Action() {
+    MelodyExport::ExportMidi(*this);
+}
+
+void MusicWindow::FileExportWav_Action() {
+    MelodyExport::ExportWav(*this);
 }
 
 void MusicWindow::ConnectPlayback() {
@@ -524,11 +585,13 @@ void MusicWindow::StopAndWaitForPlayback() {
     if (kestoNotePlayer.isPlaying()) {
         kestoNotePlayer.Stop();
     }
+    follower_->Stop();
     kestoNotePlayer.setDonePlayingHandler(nullptr);
 }
 
 void MusicWindow::kestoNotePlayer_DonePlaying() {
     PushButton1->setText(tr("再生"));
+    follower_->Stop();
 }
 
 void MusicWindow::ListBox1_InstrumentChanged(int instrument) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +27,7 @@ class MusicStringField;
 class NoteOutput;
 class PianoKeyboard;
 class PictureCanvas;
+class PlaybackFollower;
 class ShapeWidget;
 class UpDownArrows;
 
@@ -104,6 +106,15 @@ public:
     void Event_Open();
     void Event_Close();
 
+    // Shift+F5 (once) and Ctrl+F5 (in a loop): plays from the caret, or only the selection;
+    // while playing, stops as the Play/Stop button does.
+    void PlayFromCaret(bool loop);
+    // The File menu's export commands.
+    void FileExportMidi_Action();
+    void FileExportWav_Action();
+    // Shows what the playback sounds, in the field and on the keyboard.
+    PlaybackFollower& Follower() const { return *follower_; }
+
     // The import dialog's GetMidiData: runs the dialog on a MIDI file with mNoteLen and returns
     // the import result text. Unset until the import dialog is built in.
     static std::function<QString(QWidget* parent, const QString& file, std::int32_t noteLen)>&
@@ -130,8 +141,13 @@ private:
     void InsertAtCaret(const QString& text);
     void ConnectPlayback();
     void StopAndWaitForPlayback();
+    void CreatePlaybackKeys();
+    bool IsIdle() const;
+    void StartPlayback(bool fromCaret, bool loop);
 
     PictureCanvas* content_;
+    // Declared last: it goes first, before the controls and the box it watches.
+    std::unique_ptr<PlaybackFollower> follower_;
 };
 
 } // namespace korrin

@@ -12,6 +12,16 @@ namespace {
 
 constexpr int kDarkestWhiteRed = 200;
 constexpr std::array<int, 7> kWhiteKeySemitones = {0, 2, 4, 5, 7, 9, 11};
+// The picture's keys: A0 (MIDI 21) to C8 (108), white keys from the left edge.
+constexpr int kLowestShownNote = 21;
+constexpr int kHighestShownNote = 108;
+// Per semitone above A: the white key (counted from A) it is, or the one it sits right of.
+constexpr std::array<int, 12> kWhiteKeyFromA = {0, 0, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
+constexpr std::array<bool, 12> kBlackFromA = {false, true,  false, false, true,  false,
+                                              true,  false, false, true,  false, true};
+// The keys fill the upper 79 % of the picture; the key slip lies below them.
+constexpr int kKeyFrontPercent = 79;
+const QColor kLitKeyColour(255, 140, 0, 150);
 
 // Microseconds on a steady clock, as the held time is measured in.
 double MicrosecondsNow() {
@@ -73,12 +83,67 @@ int PianoKeyboard::KeyNumberAt(int x, int y) const {
 void PianoKeyboard::MouseDown(int x, int y) {
     note = KeyNumberAt(x, y);
     mDuration = MicrosecondsNow();
+    heldNote_ = SoundingNote(note);
+    update();
     if (target != nullptr) {
         target->PlayNote(SoundingNote(note), kVelocity);
     }
 }
 
+void PianoKeyboard::setPlaybackNote(int midiNote) {
+    if (midiNote != playbackNote_) {
+        playbackNote_ = midiNote;
+        update();
+    }
+}
+
+std::vector<int> PianoKeyboard::litNotes() const {
+    std::vector<int> lit;
+    for (const int midiNote : {playbackNote_, heldNote_}) {
+        if (!KeyArea(midiNote).isEmpty()) {
+            lit.push_back(midiNote);
+        }
+    }
+    return lit;
+}
+
+QRect PianoKeyboard::KeyArea(int midiNote) const {
+    if (midiNote < kLowestShownNote || midiNote > kHighestShownNote || keyWidth <= 0) {
+        return {};
+    }
+    const int fromA0 = midiNote - kLowestShownNote;
+    const auto semitone = static_cast<std::size_t>(fromA0 % 12);
+    const int whiteKey = 7 * (fromA0 / 12) + kWhiteKeyFromA[semitone];
+    if (kBlackFromA[semitone]) {
+        // Centred on the border to the right of its white key.
+        const int border = (whiteKey + 1) * keyWidth;
+        return QRect(border - blackKeyWidth / 2, 0, blackKeyWidth, blackKeyHeight + 1);
+    }
+    return QRect(whiteKey * keyWidth + 1, 0, keyWidth - 1, height() * kKeyFrontPercent / 100);
+}
+
+void PianoKeyboard::PaintLitKey(QPainter& painter, int midiNote) const {
+    const QRect area = KeyArea(midiNote);
+    if (area.isEmpty()) {
+        return;
+    }
+    painter.fillRect(area, kLitKeyColour);
+    if (area.height() <= blackKeyHeight + 1) {
+        return;
+    }
+    // A white key's colour must not tint the black keys that lie over its edges.
+    for (const int neighbour : {midiNote - 1, midiNote + 1}) {
+        const QRect black = KeyArea(neighbour);
+        if (!black.isEmpty() && black.height() <= blackKeyHeight + 1 &&
+            neighbour != playbackNote_ && neighbour != heldNote_) {
+            painter.drawImage(black, picture_, black);
+        }
+    }
+}
+
 void PianoKeyboard::MouseUp() {
+    heldNote_ = -1;
+    update();
     if (target != nullptr) {
         target->PlayNote(SoundingNote(note), 0);
     }
@@ -109,6 +174,9 @@ void PianoKeyboard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(214, 212, 208));
     painter.drawImage(0, 0, picture_);
+    for (const int midiNote : litNotes()) {
+        PaintLitKey(painter, midiNote);
+    }
 }
 
 } // namespace korrin

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
+
+class QPainter;
 
 namespace korrin {
 
@@ -36,6 +40,14 @@ public:
     void MouseDown(int x, int y);
     void MouseUp();
 
+    // Lights the key of the MIDI note a playback sounds (-1: none). Lit keys are drawn over
+    // the picture; hit testing keeps reading the picture itself.
+    void setPlaybackNote(int midiNote);
+    // The MIDI notes lit now: the playback's, and the one held with the mouse.
+    std::vector<int> litNotes() const;
+    // Where the key of a MIDI note is drawn; empty for notes the keyboard does not show.
+    QRect KeyArea(int midiNote) const;
+
     int keyWidth = 0;
     NotePlayer* target = nullptr;
     int blackKeyWidth = 0;
@@ -54,9 +66,12 @@ protected:
 
 private:
     bool IsBlackKeyPixel(int x, int y) const;
+    void PaintLitKey(QPainter& painter, int midiNote) const;
 
     QImage picture_;
     Qt::MouseButton pressedButton_ = Qt::NoButton;
+    int playbackNote_ = -1;
+    int heldNote_ = -1;
 };
 
 } // namespace korrin

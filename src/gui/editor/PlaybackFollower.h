@@ -1,0 +1,55 @@
+#pragma once
+
+#include "editor/Utf8Positions.h"
+
+#include <QObject>
+#include <QTimer>
+#include <cstddef>
+#include <optional>
+
+namespace korrin {
+
+class MusicBox;
+class MusicStringField;
+class PianoKeyboard;
+
+// Shows what a playback sounds while it runs: the heard entry's text in the music-string
+// field (an extra selection: the text, the caret and the user's selection stay as they are)
+// and its key on the piano keyboard. It asks the box at display rate which entry is heard,
+// so the views change with the sound, not with the scheduling.
+class PlaybackFollower : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kRefreshMs = 16;
+    static const QColor& HighlightColour();
+
+    PlaybackFollower(MusicBox& box, MusicStringField& field, PianoKeyboard& keyboard,
+                     QObject* parent = nullptr);
+
+    // Starts following a playback of the box's arrays as parsed from the field's current text.
+    void Start();
+    // Removes every highlight; nothing is followed until the next Start.
+    void Stop();
+    bool following() const { return timer_.isActive(); }
+    // One refresh, as the display-rate timer makes it.
+    void Refresh();
+
+    // The entry shown now (0: none).
+    std::size_t shownEntry() const { return shownEntry_; }
+
+private:
+    void OnTextEdited();
+    void ShowEntry(std::size_t entry, std::int32_t pitch, std::int32_t velocity);
+    void HighlightText(std::size_t entry);
+    void ScrollIntoView(int position);
+    void ClearText();
+
+    MusicBox& box_;
+    MusicStringField& field_;
+    PianoKeyboard& keyboard_;
+    QTimer timer_;
+    std::optional<Utf8Positions> positions_; // unset once the text no longer fits the ranges
+    std::size_t shownEntry_ = 0;
+};
+
+} // namespace korrin

@@ -1,0 +1,117 @@
+#include "editor/WavExportJob.h"
+
+#include "OfflineRenderer.h"
+#include "SoundError.h"
+#include "editor/ExportMessages.h"
+#include "io/AtomicFile.h"
+
+#include <QProgressDialog>
+#include <QWidget>
+
+namespace korrin {
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr int kProgressSteps = 1000;
+// Quick exports finish without a dialog flashing up.
+constexpr int kDialogDelayMs = 400;
+
+} // namespace
+
+WavExportJob::WavExportJob(QWidget* parent, NoteArrays notes, float speed, int instrument,
+                           const QString& target)
+    : QObject(parent), parent_(parent), notes_(std::move(notes)), speed_(speed),
+      instrument_(instrument), target_(target),
+      temporary_(AtomicFile::TemporaryPathFor(target.toStdString())),
+      dialog_(new QProgressDialog(tr("WAVファイルを書き出しています..."), tr("キャンセル"), 0,
+                                  kProgressSteps, parent)) {
+    dialog_->setObjectName(QStringLiteral("WavExportProgress"));
+    dialog_->setWindowTitle(tr("WAVファイルに書き出す"));
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setMinimumDuration(kDialogDelayMs);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    connect(dialog_, &QProgressDialog::canceled, this, &WavExportJob::Cancel);
+    poll_.setInterval(kPollMs);
+    connect(&poll_, &QTimer::timeout, this, &WavExportJob::Poll);
+}
+
+WavExportJob::~WavExportJob() {
+    cancel_.store(true);
+    if (thread_.joinable()) {
+        thread_.join();
+        AtomicFile::Discard(temporary_);
+    }
+    delete dialog_;
+}
+
+void WavExportJob::Start() {
+    dialog_->setValue(0);
+    thread_ = std::thread([this] { Render(); });
+    poll_.start();
+}
+
+void WavExportJob::Cancel() {
+    cancel_.store(true);
+}
+
+void WavExportJob::Render() {
+    Outcome outcome = Outcome::Failed;
+    std::string error;
+    try {
+        OfflineRenderer renderer({}, kSampleRate);
+        renderer.SetInstrument(instrument_);
+        const bool complete = renderer.RenderToWav(
+            notes_, speed_, kTailMs, temporary_.string(), {},
+            [this](double renderedMs, double totalMs) {
+                const double share = totalMs > 0.0 ? renderedMs / totalMs : 1.0;
+                permille_.store(static_cast<int>(std::min(share, 1.0) * kProgressSteps));
+                return !cancel_.load();
+            });
+        outcome = complete ? Outcome::Written : Outcome::Cancelled;
+    } catch (const SoundError& e) {
+        error = e.what();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    std::lock_guard lock(mutex_);
+    outcome_ = outcome;
+    error_ = std::move(error);
+    done_.store(true);
+}
+
+void WavExportJob::Poll() {
+    if (!done_.load()) {
+        dialog_->setValue(permille_.load());
+        return;
+    }
+    poll_.stop();
+    Finish();
+}
+
+void WavExportJob::Finish() {
+    thread_.join();
+    dialog_->hide();
+    Outcome outcome;
+    QString message;
+    {
+        std::lock_guard lock(mutex_);
+        outcome = cancel_.load() && outcome_ != Outcome::Failed ? Outcome::Cancelled : outcome_;
+        message =
+            outcome == Outcome::Failed ? ExportMessages::RenderFailed(target_, error_) : QString();
+    }
+    if (outcome == Outcome::Written) {
+        try {
+            AtomicFile::Commit(temporary_, target_.toStdString());
+        } catch (const FileWriteError& e) {
+            outcome = Outcome::Failed;
+            message = ExportMessages::WriteFailed(target_, e.what());
+        }
+    } else {
+        AtomicFile::Discard(temporary_);
+    }
+    emit Finished(outcome, message);
+    deleteLater();
+}
+
+} // namespace korrin

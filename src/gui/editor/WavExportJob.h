@@ -1,0 +1,66 @@
+#pragma once
+
+#include "music/PlaybackCursor.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class QProgressDialog;
+class QWidget;
+
+namespace korrin {
+
+// One WAV export: renders the notes offline on a thread of its own (through the same
+// renderer as `korrinmusic-cli render`) into a temporary file beside the target, shows a
+// progress dialog that can cancel, and on the GUI thread either renames the finished file
+// over the target or removes the partial one. Deletes itself when done.
+class WavExportJob : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome { Written, Cancelled, Failed };
+    Q_ENUM(Outcome)
+    static constexpr double kTailMs = 1000.0; // as korrinmusic-cli render
+    static constexpr double kSampleRate = 44100.0;
+
+    WavExportJob(QWidget* parent, NoteArrays notes, float speed, int instrument,
+                 const QString& target);
+    // Cancels and waits for the render thread.
+    ~WavExportJob() override;
+
+    void Start();
+    void Cancel();
+
+signals:
+    // On the GUI thread; `message` says what went wrong (empty when written or cancelled).
+    void Finished(korrin::WavExportJob::Outcome outcome, const QString& message);
+
+private:
+    void Render();
+    void Poll();
+    void Finish();
+
+    QPointer<QWidget> parent_;
+    const NoteArrays notes_;
+    const float speed_;
+    const int instrument_;
+    const QString target_;
+    const std::filesystem::path temporary_;
+    QProgressDialog* dialog_;
+    QTimer poll_;
+    std::thread thread_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<int> permille_{0};
+    std::mutex mutex_; // guards outcome_ and error_ until done_
+    Outcome outcome_ = Outcome::Failed;
+    std::string error_;
+};
+
+} // namespace korrin

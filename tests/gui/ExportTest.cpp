@@ -1,0 +1,293 @@
+// The File menu's MIDI and WAV export from the editor: what is written (read back with our own
+// SMF reader), the save dialog, the progress dialog and its cancel, and targets that cannot be
+// written: a message naming the file and the reason, and no file left behind.
+#include "app/MessageBoxes.h"
+#include "editor/InstrumentList.h"
+#include "editor/MelodyExport.h"
+#include "editor/MusicStringField.h"
+#include "editor/MusicWindow.h"
+#include "editor/WavExportJob.h"
+#include "smf/ZanMidiClass.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <unistd.h>
+
+using korrin::MelodyExport;
+using korrin::MusicWindow;
+using korrin::WavExportJob;
+using korrin::ZanMidiClass;
+
+namespace {
+
+class RecordingMessageBoxes : public korrin::MessageBoxes {
+public:
+    void Warn(QWidget*, const QString&, const QString& text) override { texts << text; }
+    QStringList texts;
+};
+
+struct ChannelEvent {
+    std::uint32_t positionMs;
+    int status;
+    int data1;
+    int data2;
+    bool operator==(const ChannelEvent&) const = default;
+};
+
+std::vector<ChannelEvent> ChannelEvents(const ZanMidiClass& file) {
+    std::vector<ChannelEvent> events;
+    for (const korrin::ZanMidiEventClass& e : file.mTrack.at(0).mEvent) {
+        if (e.Kind() == 0) {
+            events.push_back({e.mPosition, e.mEvent, e.mNote, e.mVerosity});
+        }
+    }
+    return events;
+}
+
+// Files left in `dir`, temporary ones included.
+QStringList FilesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class ExportTest : public QObject {
+    Q_OBJECT
+
+private:
+    RecordingMessageBoxes boxes_;
+    std::unique_ptr<MusicWindow> window_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString chosen_;
+
+    MusicWindow& w() { return *window_; }
+    QString InDir(const QString& name) { return dir_->filePath(name); }
+
+private slots:
+    void initTestCase() {
+        // The small General MIDI SoundFont the build installs; renders quickly.
+        qputenv("KORRINMUSIC_SOUNDFONT", "/usr/share/sounds/sf2/TimGM6mb.sf2");
+        korrin::MessageBoxes::Install(&boxes_);
+        MelodyExport::Chooser() = [this](QWidget*, MelodyExport::Kind) { return chosen_; };
+    }
+    void cleanupTestCase() {
+        korrin::MessageBoxes::Install(nullptr);
+        MelodyExport::Chooser() = &MelodyExport::SaveDialog;
+    }
+    void init() {
+        boxes_.texts.clear();
+        window_ = std::make_unique<MusicWindow>();
+        dir_ = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup() {
+        window_.reset();
+        dir_.reset();
+    }
+
+    // ---- MIDI
+
+    // At speed 2 every entry lasts half its time; instrument 41 is program 40.
+    void midi_soundsLikeThePlayback() {
+        w().EditField2->setPlainText(QStringLiteral("O4 4C,D8E"));
+        w().NoteSpeed->setText(QStringLiteral("2.0"));
+        w().ListBox1->setCurrentRow(40);
+        chosen_ = InDir(QStringLiteral("tune.mid"));
+        w().FileExportMidi_Action();
+        QVERIFY(boxes_.texts.isEmpty());
+        QCOMPARE(FilesIn(dir_->path()), QStringList{QStringLiteral("tune.mid")});
+        const ZanMidiClass file(std::filesystem::path(chosen_.toStdString()));
+        QCOMPARE(file.mFormat, 0);
+        QCOMPARE(file.mDeltatime, 1000);
+        const auto& events = file.mTrack.at(0).mEvent;
+        QCOMPARE(events.at(0).mMeta(), std::uint8_t{0x03});
+        QCOMPARE(std::string(events.at(0).mData()), std::string(MelodyExport::kTrackName));
+        QCOMPARE(events.at(1).mMeta(), std::uint8_t{0x51}); // 1,000,000 us: one tick = one ms
+        QCOMPARE(std::string(events.at(1).mData()), std::string("\x0F\x42\x40", 3));
+        const std::vector<ChannelEvent> expected = {
+            {0, 0xC0, 40, 0},    {0, 0x90, 60, 100},   {188, 0x80, 60, 64}, {375, 0x90, 62, 100},
+            {563, 0x80, 62, 64}, {563, 0x90, 64, 100}, {656, 0x80, 64, 64}};
+        QCOMPARE(ChannelEvents(file), expected);
+        QVERIFY(events.back().endoftrack());
+        QCOMPARE(events.back().mPosition, 656u);
+    }
+
+    void midi_replacesAnExistingFile() {
+        chosen_ = InDir(QStringLiteral("old.mid"));
+        QFile old(chosen_);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("not a MIDI file");
+        old.close();
+        w().EditField2->setPlainText(QStringLiteral("O4C"));
+        w().FileExportMidi_Action();
+        QCOMPARE(ZanMidiClass(std::filesystem::path(chosen_.toStdString())).mFormat, 0);
+        QCOMPARE(FilesIn(dir_->path()), QStringList{QStringLiteral("old.mid")});
+    }
+
+    void midi_notesOutsideMidiAreLeftOutAndCounted() {
+        w().EditField2->setPlainText(QStringLiteral("O0<<C<C O4D"));
+        chosen_ = InDir(QStringLiteral("low.mid"));
+        w().FileExportMidi_Action();
+        QCOMPARE(boxes_.texts.size(), 1);
+        QVERIFY2(boxes_.texts.front().contains(QStringLiteral(" 2 個")),
+                 qPrintable(boxes_.texts.front()));
+        const ZanMidiClass file(std::filesystem::path(chosen_.toStdString()));
+        const std::vector<ChannelEvent> events = ChannelEvents(file);
+        QCOMPARE(events.size(), 3u); // program, D on, D off
+        QCOMPARE(events[1].data1, 62);
+    }
+
+    void midi_noFileChosenWritesNothing() {
+        chosen_.clear();
+        w().FileExportMidi_Action();
+        QVERIFY(boxes_.texts.isEmpty());
+        QVERIFY(FilesIn(dir_->path()).isEmpty());
+    }
+
+    void unwritableTarget_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << "missing/tune"
+                                        << "フォルダが見つかりません。";
+        QTest::newRow("a file as folder") << "plain/tune"
+                                          << "フォルダが見つかりません。";
+        QTest::newRow("read-only folder") << "locked/tune"
+                                          << "権限がありません";
+    }
+    void unwritableTarget() {
+        QFETCH(QString, relative);
+        QFETCH(QString, reason);
+        QFile plain(InDir(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("locked")));
+        QFile::setPermissions(InDir(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner);
+        if (relative.startsWith(QStringLiteral("locked")) && ::geteuid() == 0) {
+            QSKIP("root writes into read-only folders");
+        }
+        w().EditField2->setPlainText(QStringLiteral("O4C"));
+        for (const char* extension : {".mid", ".wav"}) {
+            boxes_.texts.clear();
+            chosen_ = InDir(relative + QLatin1String(extension));
+            if (QLatin1String(extension) == QLatin1String(".mid")) {
+                w().FileExportMidi_Action();
+            } else {
+                WavExportJob* job = MelodyExport::ExportWav(w());
+                QSignalSpy finished(job, &WavExportJob::Finished);
+                QVERIFY(finished.wait(20000));
+                QCOMPARE(finished.front().front().value<WavExportJob::Outcome>(),
+                         WavExportJob::Outcome::Failed);
+            }
+            QCOMPARE(boxes_.texts.size(), 1);
+            const QString& text = boxes_.texts.front();
+            QVERIFY2(text.contains(QDir::toNativeSeparators(chosen_)), qPrintable(text));
+            QVERIFY2(text.contains(reason), qPrintable(text));
+        }
+        QFile::setPermissions(InDir(QStringLiteral("locked")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(FilesIn(dir_->path()), QStringList{QStringLiteral("plain")});
+        QVERIFY(FilesIn(InDir(QStringLiteral("locked"))).isEmpty());
+    }
+
+    // The real dialog, driven through its name field: the extension is added when missing.
+    void saveDialog_addsTheExtension_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("midi") << int(MelodyExport::Kind::Midi) << "song"
+                              << "song.mid";
+        QTest::newRow("wav") << int(MelodyExport::Kind::Wav) << "song"
+                             << "song.wav";
+        QTest::newRow("midi with extension") << int(MelodyExport::Kind::Midi) << "a.mid"
+                                             << "a.mid";
+    }
+    void saveDialog_addsTheExtension() {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            QCOMPARE(dialog->defaultSuffix(), kind == int(MelodyExport::Kind::Midi)
+                                                  ? QStringLiteral("mid")
+                                                  : QStringLiteral("wav"));
+            dialog->setDirectory(dir_->path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name != nullptr);
+            name->setText(typed);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept runs
+        });
+        const QString path = MelodyExport::SaveDialog(&w(), MelodyExport::Kind(kind));
+        QCOMPARE(QFileInfo(path).fileName(), file);
+    }
+
+    // ---- WAV
+
+    void wav_rendersWithAProgressDialogAndCommits() {
+        w().EditField2->setPlainText(QStringLiteral("O4 8CDEFG"));
+        w().NoteSpeed->setText(QStringLiteral("1.0"));
+        chosen_ = InDir(QStringLiteral("tune.wav"));
+        WavExportJob* job = MelodyExport::ExportWav(w());
+        QVERIFY(job != nullptr);
+        QVERIFY(w().findChild<QProgressDialog*>(QStringLiteral("WavExportProgress")) != nullptr);
+        QSignalSpy finished(job, &WavExportJob::Finished);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.front().front().value<WavExportJob::Outcome>(),
+                 WavExportJob::Outcome::Written);
+        QVERIFY(boxes_.texts.isEmpty());
+        QCOMPARE(FilesIn(dir_->path()), QStringList{QStringLiteral("tune.wav")});
+        QFile wav(chosen_);
+        QVERIFY(wav.open(QIODevice::ReadOnly));
+        const QByteArray header = wav.read(44);
+        QCOMPARE(header.left(4), QByteArray("RIFF"));
+        QCOMPARE(header.mid(8, 4), QByteArray("WAVE"));
+        // 5 x 187 ms and the one-second tail, 16-bit stereo at 44.1 kHz, in whole chunks.
+        const double seconds = static_cast<double>(wav.size() - 44) / (44100.0 * 4);
+        QVERIFY2(seconds > 1.93 && seconds < 2.05, qPrintable(QString::number(seconds)));
+        QTRY_VERIFY(w().findChild<QProgressDialog*>(QStringLiteral("WavExportProgress")) ==
+                    nullptr);
+    }
+
+    void wav_cancelLeavesNoFile() {
+        QString melody = QStringLiteral("1");
+        melody += QString(400, QLatin1Char('C')); // 800 s of whole notes: long enough to cancel
+        w().EditField2->setPlainText(melody);
+        w().NoteSpeed->setText(QStringLiteral("1.0"));
+        chosen_ = InDir(QStringLiteral("long.wav"));
+        WavExportJob* job = MelodyExport::ExportWav(w());
+        QSignalSpy finished(job, &WavExportJob::Finished);
+        auto* progress = w().findChild<QProgressDialog*>(QStringLiteral("WavExportProgress"));
+        QVERIFY(progress != nullptr);
+        QTest::qWait(100);
+        auto* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel != nullptr);
+        QCOMPARE(cancel->text(), QStringLiteral("キャンセル"));
+        cancel->click();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.front().front().value<WavExportJob::Outcome>(),
+                 WavExportJob::Outcome::Cancelled);
+        QVERIFY(boxes_.texts.isEmpty());
+        QVERIFY(FilesIn(dir_->path()).isEmpty());
+    }
+
+    void wav_closingTheEditorCancels() {
+        w().EditField2->setPlainText(QStringLiteral("1") + QString(400, QLatin1Char('C')));
+        chosen_ = InDir(QStringLiteral("long.wav"));
+        QVERIFY(MelodyExport::ExportWav(w()) != nullptr);
+        QTest::qWait(50);
+        window_.reset(); // joins the render thread and removes the partial file
+        QVERIFY(FilesIn(dir_->path()).isEmpty());
+    }
+};
+
+QTEST_MAIN(ExportTest)
+#include "ExportTest.moc"
