@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace korrin {
@@ -21,6 +22,22 @@ constexpr double kMicrosecondsPerMinute = 60'000'000.0;
 // equal.
 constexpr std::array<std::string_view, 9> kLengthTexts = {"0",  "0.", "8",  "8.", "4",
                                                           "4.", "2",  "2.", "1"};
+
+// A tempo meta event sets the BPM; one with fewer than three data bytes or the value 0 leaves
+// it as it was.
+void ApplyTempo(const ZanMidiEventClass& event, double& bpm) {
+    const std::string_view data = event.mData();
+    if (event.Kind() != 2 || event.mMeta() != kTempoType || data.size() < 3) {
+        return;
+    }
+    const auto byte = [&data](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
+    };
+    const std::uint32_t microsecondsPerQuarter = (byte(0) << 16) | (byte(1) << 8) | byte(2);
+    if (microsecondsPerQuarter > 0) {
+        bpm = kMicrosecondsPerMinute / microsecondsPerQuarter;
+    }
+}
 
 // The music string with a hard size limit. Past a small size the buffer goes straight to the
 // limit: pages are only touched as text is written, and no chain of ever larger buffers is left
@@ -68,12 +85,18 @@ public:
     TrackWalk(KestoMusicConverter& converter, std::size_t limit)
         : converter_(converter), text_(limit) {}
 
+    // The BPM of the walked track's tempo events, once the whole track has been walked.
+    std::optional<double> TempoOfWholeTrack() const {
+        return walkedWholeTrack_ ? std::optional<double>(tempoBpm_) : std::nullopt;
+    }
+
     void Run(const ZanMidiTrackClass& track, std::int32_t channel, KestoMusicResult& result) {
         const auto ch = static_cast<std::uint32_t>(channel);
         // A note takes two events and rarely more than four bytes of text.
         text_.Expect(track.mEvent.size() * 2);
         for (const ZanMidiEventClass& event : track.mEvent) {
             if (event.Kind() != 0 || ch > kLastChannel) {
+                ApplyTempo(event, tempoBpm_);
                 continue;
             }
             if (event.mEvent == kNoteOff + ch) {
@@ -88,6 +111,7 @@ public:
             }
         }
         result.cut = text_.Cut();
+        walkedWholeTrack_ = !result.cut;
         result.music = text_.Take();
     }
 
@@ -166,6 +190,10 @@ private:
     double noteStart_ = -1.0;
     double lastNoteEnd_ = 0.0;
     double remainder_ = 0.0;
+    // The tempo events of the walked track, for when it is track 0: one pass less over a
+    // single-track file. Only complete when the walk was not cut short.
+    double tempoBpm_ = KestoMusicConverter::kDefaultBpm;
+    bool walkedWholeTrack_ = false;
 };
 
 } // namespace
@@ -202,28 +230,19 @@ KestoMusicResult KestoMusicConverter::Convert(const ZanMidiClass& file, std::siz
         return result;
     }
     KestoMusicConverter converter(file.mDeltatime, noteLen);
-    TrackWalk(converter, musicLimitBytes).Run(track, channel, result);
-    result.bpm = FileBpm(file) * noteLen;
+    TrackWalk walk(converter, musicLimitBytes);
+    walk.Run(track, channel, result);
+    const std::optional<double> walkedTempo = walk.TempoOfWholeTrack();
+    result.bpm = (trackIndex == 0 && walkedTempo ? *walkedTempo : FileBpm(file)) * noteLen;
     result.includeZero = converter.mIncludeZero;
     return result;
 }
 
 double KestoMusicConverter::FileBpm(const ZanMidiClass& file) {
     double bpm = kDefaultBpm;
-    if (file.mTrack.empty()) {
-        return bpm;
-    }
-    for (const ZanMidiEventClass& event : file.mTrack.front().mEvent) {
-        const std::string_view data = event.mData();
-        if (event.Kind() != 2 || event.mMeta() != kTempoType || data.size() < 3) {
-            continue;
-        }
-        const auto byte = [&data](std::size_t i) {
-            return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
-        };
-        const std::uint32_t microsecondsPerQuarter = (byte(0) << 16) | (byte(1) << 8) | byte(2);
-        if (microsecondsPerQuarter > 0) {
-            bpm = kMicrosecondsPerMinute / microsecondsPerQuarter;
+    if (!file.mTrack.empty()) {
+        for (const ZanMidiEventClass& event : file.mTrack.front().mEvent) {
+            ApplyTempo(event, bpm);
         }
     }
     return bpm;

@@ -278,6 +278,37 @@ INSTANTIATE_TEST_SUITE_P(
                       TempoCase{"zero keeps the BPM", {{0x09, 0x27, 0xC0}, {0, 0, 0}}, 100},
                       TempoCase{"slowest", {{0xFF, 0xFF, 0xFF}}, 60'000'000.0 / 0xFFFFFF}));
 
+// In a one-track file the tempo events sit among the notes of the converted track itself.
+TEST(KestoTempoTest, TempoEventsAmongTheNotesOfTrackZero) {
+    const ZanMidiClass file(SmfBuilder()
+                                .header(0, 480)
+                                .track(TrackEvents()
+                                           .meta(0, 0x51, kTempo100)
+                                           .at(0, {0x90, 60, 100})
+                                           .at(480, {0x80, 60, 0})
+                                           .meta(480, 0x51, {0x07, 0xA1}) // too short
+                                           .meta(960, 0x51, {0x03, 0xD0, 0x90})
+                                           .meta(960, 0x51, {0, 0, 0}) // zero
+                                           .end())
+                                .bytes());
+    const KestoMusicResult r = KestoMusicConverter::Convert(file, 0, 0, 2.0);
+    EXPECT_EQ(r.music, "2O3C");
+    EXPECT_DOUBLE_EQ(r.bpm, 480);
+    EXPECT_DOUBLE_EQ(KestoMusicConverter::Convert(file, 0, 5, 1.0).bpm, 240);
+}
+
+TEST(KestoTempoTest, TempoAfterTheCutStillCounts) {
+    const ZanMidiClass file(
+        SmfBuilder()
+            .header(0, 1)
+            .track({0x00, 0x90, 0x3C, 0x64, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 0x3C, 0x00,
+                    0x00, 0xFF, 0x51, 0x03, 0x09, 0x27, 0xC0, 0x00, 0xFF, 0x2F, 0x00})
+            .bytes());
+    const KestoMusicResult r = KestoMusicConverter::Convert(file, 0, 0, 1.0, 1024);
+    EXPECT_TRUE(r.cut);
+    EXPECT_DOUBLE_EQ(r.bpm, 100);
+}
+
 TEST(KestoOutcomeTest, TrackWithoutChannelEvents) {
     const ZanMidiClass file = TwoTracks(kTempo120, Note(0, 480));
     const KestoMusicResult r = KestoMusicConverter::Convert(file, 0, 0, 1.0);
