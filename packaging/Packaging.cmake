@@ -53,7 +53,7 @@ set(CPACK_PACKAGE_CONTACT "The KorrinMusic Project <hello@korrin.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write a melody as text and hear it")
 set(CPACK_PACKAGE_DESCRIPTION
     "KorrinMusic is a small editor for melodies written as text (a Japanese desktop
-application). Type a music string such as \"4O4CDEF G2G\" or click it together on a
+application). Type a music string such as 4O4CDEF G2G, or click it together on a
 drawn piano keyboard, choose a tempo and a General MIDI instrument, and play it on
 FluidSynth. It imports Standard MIDI Files track by track.
 .
@@ -64,12 +64,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps names the libraries the programs link (Qt 6 widgets, libfluidsynth3, libc...);
-# the rest is what they load at run time: the synthesizer's sounds and a font with Japanese
-# glyphs, without which the whole interface is drawn as empty boxes.
+# dpkg-shlibdeps names the libraries the programs link (Qt 6 widgets, libfluidsynth3,
+# libsndfile1, libc...); the rest is what they load at run time: the synthesizer's sounds and a
+# font with Japanese glyphs, without which the whole interface is drawn as empty boxes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6 (>= 6.4), libfluidsynth3 (>= 2.3), libsndfile1, fluid-soundfont-gm | timgm6mb-soundfont, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm | timgm6mb-soundfont, fonts-ipafont-gothic")
 # Qt's own dialog buttons in Japanese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)
