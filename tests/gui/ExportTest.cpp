@@ -2,6 +2,7 @@
 // SMF reader), the save dialog, the progress dialog and its cancel, and targets that cannot be
 // written: a message naming the file and the reason, and no file left behind.
 #include "app/MessageBoxes.h"
+#include "editor/ExportMessages.h"
 #include "editor/InstrumentList.h"
 #include "editor/MelodyExport.h"
 #include "editor/MusicStringField.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -228,6 +231,35 @@ private slots:
         });
         const QString path = MelodyExport::SaveDialog(&w(), MelodyExport::Kind(kind));
         QCOMPARE(QFileInfo(path).fileName(), file);
+    }
+
+    void reasons_data() {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("reason");
+        const auto system = [](int error) {
+            return QStringLiteral("cannot write '/m/x.mid': ") +
+                   QString::fromUtf8(std::strerror(error));
+        };
+        QTest::newRow("full disk") << system(ENOSPC) << "ディスクの空きが足りません。";
+        QTest::newRow("quota") << system(EDQUOT) << "ディスクの使用量の上限に達しています。";
+        QTest::newRow("read-only disk") << system(EROFS) << "書き込みのできない場所です。";
+        QTest::newRow("no permission")
+            << system(EACCES) << "このフォルダに書き込む権限がありません。";
+        QTest::newRow("sndfile, full disk") << "cannot write /m/x.wav: the disk may be full"
+                                            << "ディスクの空きが足りない可能性があります。";
+        QTest::newRow("no SoundFont") << "No General MIDI SoundFont found (tried ...)"
+                                      << "音を作るためのSoundFontを読み込めません。";
+        QTest::newRow("unknown") << "something else"
+                                 << "";
+    }
+    void reasons() {
+        QFETCH(QString, detail);
+        QFETCH(QString, reason);
+        QCOMPARE(korrin::ExportMessages::ReasonOf(detail.toStdString()), reason);
+        const QString text =
+            korrin::ExportMessages::WriteFailed(QStringLiteral("/m/x.mid"), detail.toStdString());
+        QVERIFY(text.contains(QStringLiteral("/m/x.mid")));
+        QVERIFY(text.contains(reason));
     }
 
     // ---- WAV

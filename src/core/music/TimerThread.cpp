@@ -53,6 +53,8 @@ TimerThread::~TimerThread() {
 }
 
 void TimerThread::Start() {
+    // The playback starts when Play is called, however late the thread gets going.
+    originMs_ = scheduler_->clockMs();
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -69,7 +71,6 @@ void TimerThread::Join() {
 
 void TimerThread::Run() {
     std::unique_lock lock(np->mutex_);
-    originMs_ = scheduler_->clockMs();
     while (true) {
         // Stop and natural end are told apart here, under the lock, and nowhere else.
         if (StopNext) {

@@ -42,7 +42,7 @@ WavExportJob::~WavExportJob() {
         thread_.join();
         AtomicFile::Discard(temporary_);
     }
-    delete dialog_;
+    delete dialog_.data();
 }
 
 void WavExportJob::Start() {
@@ -82,7 +82,9 @@ void WavExportJob::Render() {
 
 void WavExportJob::Poll() {
     if (!done_.load()) {
-        dialog_->setValue(permille_.load());
+        if (dialog_) {
+            dialog_->setValue(permille_.load());
+        }
         return;
     }
     poll_.stop();
@@ -91,7 +93,9 @@ void WavExportJob::Poll() {
 
 void WavExportJob::Finish() {
     thread_.join();
-    dialog_->hide();
+    if (dialog_) {
+        dialog_->hide();
+    }
     Outcome outcome;
     QString message;
     {

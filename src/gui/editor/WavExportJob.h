@@ -52,7 +52,7 @@ private:
     const int instrument_;
     const QString target_;
     const std::filesystem::path temporary_;
-    QProgressDialog* dialog_;
+    QPointer<QProgressDialog> dialog_; // a child of the window, which may delete it first
     QTimer poll_;
     std::thread thread_;
     std::atomic<bool> cancel_{false};
