@@ -190,6 +190,28 @@ private slots:
         QCOMPARE(w().EditField2->textCursor().position(), 0);
     }
 
+    void highlight_scrollsBackUpWhenALoopGoesRound() {
+        QString text;
+        for (int line = 0; line < 30; ++line) {
+            text += QStringLiteral("O4C\n");
+        }
+        SetField(text, 0, 0);
+        w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        w().PlayFromCaret(true);
+        QVERIFY(WaitForSteps(1));
+        At(kDelayMs + 29 * 500.0); // the last line
+        QTRY_COMPARE(w().kestoNotePlayer.EntryHeardNow().entry, std::size_t{30});
+        w().Follower().Refresh();
+        QVERIFY(w().EditField2->verticalScrollBar()->value() > 0);
+        At(kDelayMs + 30 * 500.0); // round again: the first line
+        QTRY_COMPARE(w().kestoNotePlayer.EntryHeardNow().entry, std::size_t{1});
+        w().Follower().Refresh();
+        QCOMPARE(Highlight(w()), qMakePair(2, 3));
+        QCOMPARE(w().EditField2->verticalScrollBar()->value(), 0);
+        w().PushButton1_Action();
+    }
+
     // ---- The keyboard's lights
 
     void keyboard_keyAreas_data() {
