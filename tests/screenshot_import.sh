@@ -30,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 # bytes HEX...: writes the bytes the hex digits spell
-bytes() { printf "$(echo "$*" | tr -d ' \n' | sed 's/../\\x&/g')"; }
+bytes() { printf '%b' "$(echo "$*" | tr -d ' \n' | sed 's/../\\x&/g')"; }
 # chunk TYPE HEX...: a chunk with its 32-bit length
 chunk() {
     local type=$1; shift
@@ -82,10 +82,14 @@ editor=$(window '^Musicコマンドエディタ$')
 sleep 0.5
 # インポートSMF: 117,6 and 122x20 in the editor's content, below a 19-pixel menu bar.
 xdotool mousemove --window "$editor" 178 35 click 1
+window '^Standard MIDIファイルを開く$' >/dev/null
+# Let the dialog settle (Qt may replace its first window), then type into whatever has the
+# focus: the dialog's file name field.
+sleep 0.8
 chooser=$(window '^Standard MIDIファイルを開く$')
-sleep 0.3
-xdotool type --window "$chooser" --delay 5 "$midi"
-xdotool key --window "$chooser" Return
+xdotool windowfocus "$chooser" 2>/dev/null || true
+xdotool type --delay 5 "$midi"
+xdotool key Return
 dialog=$(window '^Standard Midi File$')
 sleep 0.8
 

@@ -50,10 +50,10 @@ for file in "${expected_files[@]}"; do
     grep -qxF "$file" "$work/contents" || fail "package lacks $file"
 done
 # Every picture the guide shows must travel with it.
-for image in $(grep -o 'images/[A-Za-z0-9_.-]*\.png' "$source_dir/docs/guide.md"); do
+while read -r image; do
     grep -qxF "/usr/share/doc/korrinmusic/$image" "$work/contents" ||
         fail "package lacks the guide's $image"
-done
+done < <(grep -o 'images/[A-Za-z0-9_.-]*\.png' "$source_dir/docs/guide.md" | sort -u)
 # Nothing outside /usr, no headers, libraries or test programs.
 stray=$(grep -v -e '^/$' -e '^/usr/$' -e '^/usr/bin/' -e '^/usr/share/' "$work/contents")
 [[ -z "$stray" ]] || fail "unexpected files: $stray"
