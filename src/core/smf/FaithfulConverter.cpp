@@ -1,6 +1,7 @@
 #include "smf/FaithfulConverter.h"
 
 #include "music/Saturate.h"
+#include "smf/CappedText.h"
 
 #include <algorithm>
 #include <array>
@@ -242,46 +243,6 @@ RestChoice ChooseRest(double wantedMs, double toleranceMs) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The music string with a hard size limit (grows straight to the limit once half of it is
-// reached, so two buffers of the limit's size never coexist).
-
-class CappedText {
-public:
-    explicit CappedText(std::size_t limit) : limit_(limit) {}
-
-    void Append(std::string_view piece) {
-        if (cut_ || piece.size() > limit_ - text_.size()) {
-            cut_ = true;
-            return;
-        }
-        const std::size_t needed = text_.size() + piece.size();
-        if (needed > text_.capacity()) {
-            const std::size_t doubled = std::max(needed, text_.capacity() * 2);
-            text_.reserve(doubled > limit_ / 2 ? limit_ : doubled);
-        }
-        text_.append(piece);
-    }
-    void Append(char c, std::int64_t times = 1) {
-        for (std::int64_t i = 0; i < times && !cut_; ++i) {
-            Append(std::string_view(&c, 1));
-        }
-    }
-    bool Cut() const { return cut_; }
-    std::string Take() { return std::move(text_); }
-
-private:
-    std::string text_;
-    std::size_t limit_;
-    bool cut_ = false;
-};
-
-std::string DecimalText(std::int64_t value) {
-    std::array<char, 24> buffer{};
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-    return std::string(buffer.data(), end);
-}
-
-// ---------------------------------------------------------------------------------------------
 // The channel's notes, the one voice taken from them, and the bar lines.
 
 struct SourceNote {
@@ -305,7 +266,7 @@ std::vector<SourceNote> CollectNotes(const ZanMidiTrackClass& track, std::uint32
             continue;
         }
         if (event.mEvent == kProgramChange + channel && program.empty()) {
-            program = DecimalText(event.mNote);
+            program = std::to_string(event.mNote);
         }
         const bool on = event.mEvent == kNoteOn + channel && event.mVerosity > 0;
         const bool off = event.mEvent == kNoteOff + channel ||

@@ -1,5 +1,7 @@
 #include "smf/KestoMusicConverter.h"
 
+#include "smf/CappedText.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -39,46 +41,6 @@ void ApplyTempo(const ZanMidiEventClass& event, double& bpm) {
     }
 }
 
-// The music string with a hard size limit. Past a small size the buffer goes straight to the
-// limit: pages are only touched as text is written, and no chain of ever larger buffers is left
-// behind in the allocator when conversions run again and again (as the import dialog does).
-class CappedText {
-public:
-    explicit CappedText(std::size_t limit) : limit_(limit) {}
-
-    // False (and nothing appended) once the text would pass the limit.
-    bool Append(std::string_view piece) {
-        if (cut_ || piece.size() > limit_ - text_.size()) {
-            cut_ = true;
-            return false;
-        }
-        const std::size_t needed = text_.size() + piece.size();
-        if (needed > text_.capacity()) {
-            const std::size_t doubled = std::max(needed, text_.capacity() * 2);
-            text_.reserve(doubled > SmallBytes() ? limit_ : doubled);
-        }
-        text_.append(piece);
-        return true;
-    }
-    // Room for a typical result up front; untouched capacity costs address space only.
-    void Expect(std::size_t bytes) { text_.reserve(bytes > SmallBytes() ? limit_ : bytes); }
-    bool Cut() const { return cut_; }
-    std::string Take() { return std::move(text_); }
-
-private:
-    std::size_t SmallBytes() const { return limit_ / 64; }
-
-    std::string text_;
-    std::size_t limit_;
-    bool cut_ = false;
-};
-
-std::string DecimalText(std::int32_t value) {
-    std::array<char, 16> buffer{};
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
-    return std::string(buffer.data(), end);
-}
-
 // One run over the events of a track: the running octave and length, the note start and end.
 class TrackWalk {
 public:
@@ -104,7 +66,7 @@ public:
             } else if (event.mEvent == kNoteOn + ch) {
                 NoteOn(event);
             } else if (event.mEvent == kProgramChange + ch && result.program.empty()) {
-                result.program = DecimalText(event.mNote);
+                result.program = std::to_string(event.mNote);
             }
             if (text_.Cut()) {
                 break;
