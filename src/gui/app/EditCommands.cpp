@@ -14,33 +14,16 @@ bool IsTextField(const QWidget* widget) {
            qobject_cast<const QTextEdit*>(widget) != nullptr;
 }
 
-void RunOnLineEdit(QLineEdit& field, EditCommands::Command command) {
-    using Command = EditCommands::Command;
-    switch (command) {
-    case Command::Undo:
-        field.undo();
-        break;
-    case Command::Cut:
-        field.cut();
-        break;
-    case Command::Copy:
-        field.copy();
-        break;
-    case Command::Paste:
-        field.paste();
-        break;
-    case Command::Clear:
-        if (!field.isReadOnly()) {
-            field.del();
-        }
-        break;
-    case Command::SelectAll:
-        field.selectAll();
-        break;
-    }
+void DeleteSelection(QLineEdit& field) {
+    field.del();
 }
 
-template <typename Field> void RunOnTextEdit(Field& field, EditCommands::Command command) {
+template <typename Field> void DeleteSelection(Field& field) {
+    field.textCursor().removeSelectedText();
+}
+
+// The standard Edit commands on any of Qt's text fields.
+template <typename Field> void RunOnField(Field& field, EditCommands::Command command) {
     using Command = EditCommands::Command;
     switch (command) {
     case Command::Undo:
@@ -57,7 +40,7 @@ template <typename Field> void RunOnTextEdit(Field& field, EditCommands::Command
         break;
     case Command::Clear:
         if (!field.isReadOnly()) {
-            field.textCursor().removeSelectedText();
+            DeleteSelection(field);
         }
         break;
     case Command::SelectAll:
@@ -87,11 +70,11 @@ QWidget* EditCommands::TargetField() const {
 void EditCommands::Run(Command command) {
     QWidget* target = TargetField();
     if (auto* line = qobject_cast<QLineEdit*>(target)) {
-        RunOnLineEdit(*line, command);
+        RunOnField(*line, command);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
-        RunOnTextEdit(*plain, command);
+        RunOnField(*plain, command);
     } else if (auto* rich = qobject_cast<QTextEdit*>(target)) {
-        RunOnTextEdit(*rich, command);
+        RunOnField(*rich, command);
     }
 }
 
