@@ -81,7 +81,8 @@ grep -q '<launchable type="desktop-id">korrinmusic.desktop</launchable>' "$metai
     fail "metainfo does not launch korrinmusic.desktop"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo release is not $version"
 grep -qx 'Icon=korrinmusic' "$desktop" || fail "desktop file names another icon"
-grep -qx 'Exec=korrinmusic' "$desktop" || fail "desktop file starts another program"
+grep -qx 'Exec=korrinmusic %f' "$desktop" || fail "desktop file starts another program"
+grep -q '^MimeType=.*audio/midi;' "$desktop" || fail "desktop file does not open MIDI files"
 
 # png_size FILE: "WIDTHxHEIGHT" from the PNG header
 png_size() {

@@ -81,7 +81,15 @@ void App::Event_Open() {
     editor->show();
     // Told over the open editor, after it has painted, never holding it back.
     QTimer::singleShot(0, this, &App::ShowSoundProblem);
+    ImportFileFromCommandLine(editor);
     ScheduleScreenshot(editor);
+}
+
+// A MIDI file opened from the file manager is imported once the editor is on screen.
+void App::ImportFileFromCommandLine(MusicWindow* editor) {
+    const QStringList arguments = QCoreApplication::arguments();
+    QTimer::singleShot(0, editor,
+                       [editor, arguments] { editor->ImportFileFromArguments(arguments); });
 }
 
 // For tests/screenshot.sh: KORRIN_SCREENSHOT=FILE.png saves the editor as it looks a moment

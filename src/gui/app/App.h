@@ -10,6 +10,8 @@
 
 namespace korrin {
 
+class MusicWindow;
+
 // The application: builds the globals, the MIDI file type and the menu bar, and at the start
 // of the event loop shows the welcome window and then the editor.
 class App : public QApplication {
@@ -32,6 +34,7 @@ public:
 
 private:
     void ShowSoundProblem();
+    void ImportFileFromCommandLine(MusicWindow* editor);
     void ScheduleScreenshot(QWidget* editor);
 
     FileTypes1 fileTypes_;

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -640,6 +641,12 @@ void MusicWindow::ImportFile(const QString& file) {
     auto& runner = ImportRunner();
     if (runner) {
         TakeImportResult(runner(this, file, mNoteLen));
+    }
+}
+
+void MusicWindow::ImportFileFromArguments(const QStringList& arguments) {
+    if (arguments.size() >= 2 && QFileInfo(arguments.at(1)).isFile()) {
+        ImportFile(arguments.at(1));
     }
 }
 

@@ -121,6 +121,9 @@ public:
     ImportRunner();
     // Imports `file` as Import SMF does once a file is chosen (also for dropped files).
     void ImportFile(const QString& file);
+    // The desktop file passes a MIDI file opened from the file manager as the one argument:
+    // it goes through the same import as the button. Anything but an existing file is ignored.
+    void ImportFileFromArguments(const QStringList& arguments);
     // Takes an import result text ("music@@@@@bpm@@@@@program") into the editor.
     void TakeImportResult(const QString& result);
 

@@ -10,6 +10,7 @@
 #include "importdialog/ZanMidiWindow.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
@@ -174,6 +175,25 @@ private slots:
         QVERIFY(DropFile(target, file));
         QTRY_COMPARE(Text(), QStringLiteral("4O3C8D"));
         QCOMPARE(w().ListBox1->currentRow(), 5);
+    }
+
+    void commandLine_midiFileImports() {
+        const QString file = fixtures_.Write(QStringLiteral("opened.mid"), ExampleWithProgram(5));
+        WhenModal<ZanMidiWindow>([](ZanMidiWindow* dialog) { dialog->ConvPB->click(); });
+        w().ImportFileFromArguments({QStringLiteral("korrinmusic"), file});
+        QCOMPARE(Text(), QStringLiteral("4O3C8D"));
+        QCOMPARE(w().ListBox1->currentRow(), 5);
+    }
+
+    void commandLine_withoutAFileChangesNothing() {
+        const QString text = Text();
+        w().ImportFileFromArguments({QStringLiteral("korrinmusic")});
+        w().ImportFileFromArguments({QStringLiteral("korrinmusic"), QStringLiteral("")});
+        w().ImportFileFromArguments(
+            {QStringLiteral("korrinmusic"), QStringLiteral("/nonexistent.mid")});
+        w().ImportFileFromArguments({QStringLiteral("korrinmusic"), QDir::tempPath()});
+        QCOMPARE(Text(), text);
+        QVERIFY(ZanMidiWindow::Existing() == nullptr);
     }
 
     void drop_otherFilesAreNotImported() {
