@@ -18,7 +18,6 @@ namespace {
 constexpr std::uint8_t kNoteOff = 0x80;
 constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kProgramChange = 0xC0;
-constexpr std::uint8_t kTempoType = 0x51;
 constexpr std::uint8_t kTimeSignatureType = 0x58;
 constexpr std::uint32_t kLastChannel = 15;
 constexpr std::uint8_t kHighestNote = 127;
@@ -649,14 +648,7 @@ std::size_t CountTempoChanges(const ZanMidiClass& file) {
         return 0;
     }
     for (const ZanMidiEventClass& event : file.mTrack.front().mEvent) {
-        const std::string_view data = event.mData();
-        if (event.Kind() != 2 || event.mMeta() != kTempoType || data.size() < 3) {
-            continue;
-        }
-        const auto byte = [&data](std::size_t i) {
-            return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
-        };
-        const std::uint32_t tempo = (byte(0) << 16) | (byte(1) << 8) | byte(2);
+        const std::uint32_t tempo = event.TempoMicroseconds();
         if (tempo == 0) {
             continue;
         }
@@ -707,14 +699,7 @@ double FaithfulConverter::FirstBpm(const ZanMidiClass& file) {
         return KestoMusicConverter::kDefaultBpm;
     }
     for (const ZanMidiEventClass& event : file.mTrack.front().mEvent) {
-        const std::string_view data = event.mData();
-        if (event.Kind() != 2 || event.mMeta() != kTempoType || data.size() < 3) {
-            continue;
-        }
-        const auto byte = [&data](std::size_t i) {
-            return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
-        };
-        const std::uint32_t microsecondsPerQuarter = (byte(0) << 16) | (byte(1) << 8) | byte(2);
+        const std::uint32_t microsecondsPerQuarter = event.TempoMicroseconds();
         if (microsecondsPerQuarter > 0) {
             return kMicrosecondsPerMinute / microsecondsPerQuarter;
         }

@@ -15,7 +15,6 @@ namespace {
 constexpr std::uint8_t kNoteOff = 0x80;
 constexpr std::uint8_t kNoteOn = 0x90;
 constexpr std::uint8_t kProgramChange = 0xC0;
-constexpr std::uint8_t kTempoType = 0x51;
 constexpr std::uint32_t kLastChannel = 15;
 constexpr double kMicrosecondsPerMinute = 60'000'000.0;
 
@@ -28,14 +27,7 @@ constexpr std::array<std::string_view, 9> kLengthTexts = {"0",  "0.", "8",  "8."
 // A tempo meta event sets the BPM; one with fewer than three data bytes or the value 0 leaves
 // it as it was.
 void ApplyTempo(const ZanMidiEventClass& event, double& bpm) {
-    const std::string_view data = event.mData();
-    if (event.Kind() != 2 || event.mMeta() != kTempoType || data.size() < 3) {
-        return;
-    }
-    const auto byte = [&data](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
-    };
-    const std::uint32_t microsecondsPerQuarter = (byte(0) << 16) | (byte(1) << 8) | byte(2);
+    const std::uint32_t microsecondsPerQuarter = event.TempoMicroseconds();
     if (microsecondsPerQuarter > 0) {
         bpm = kMicrosecondsPerMinute / microsecondsPerQuarter;
     }

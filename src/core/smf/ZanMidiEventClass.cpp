@@ -74,4 +74,16 @@ bool ZanMidiEventClass::endoftrack() const {
     return data.empty() || data.front() == '\0';
 }
 
+std::uint32_t ZanMidiEventClass::TempoMicroseconds() const {
+    constexpr std::uint8_t kTempoType = 0x51;
+    const std::string_view data = mData();
+    if (Kind() != 2 || mMeta() != kTempoType || data.size() < 3) {
+        return 0;
+    }
+    const auto byte = [&data](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(data[i]));
+    };
+    return (byte(0) << 16) | (byte(1) << 8) | byte(2);
+}
+
 } // namespace korrin

@@ -41,6 +41,9 @@ public:
     // Data bytes as read (fewer than mDataSize when the file ends early); empty for channel
     // events.
     std::string_view mData() const { return {reinterpret_cast<const char*>(data_), dataLength_}; }
+    // Microseconds per quarter note of a tempo meta event; 0 for any other event and for a
+    // tempo event with fewer than three data bytes.
+    std::uint32_t TempoMicroseconds() const;
 
     std::uint32_t mDeltatime = 0;
     std::uint32_t mDataSize = 0;
