@@ -1,6 +1,7 @@
 // Peak memory of reading and converting hostile files stays within 32 bytes per input byte
-// plus 16 MiB (the longest music string). Each case runs in a child process so that its peak
-// resident size can be told apart from everything else the test binary ever did.
+// plus 16 MiB (the longest music string). Each case runs in a child process that reports how
+// far its own peak resident size rose, so that whatever the test binary held when it forked
+// does not count.
 #include "SmfBuilder.h"
 #include "smf/ImportDialogRules.h"
 #include "smf/KestoMusicConverter.h"
@@ -28,8 +29,9 @@ using test::Bytes;
 using test::SmfBuilder;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-// Pages of the allocator's bookkeeping and of code first run in the child.
-constexpr std::size_t kFixedOverhead = 512 * 1024;
+// Pages of the allocator's bookkeeping and of code first run in the child, and the kernel's
+// per-CPU batching of resident-page counts, which can misstate a peak by several hundred KiB.
+constexpr std::size_t kFixedOverhead = 2 * kMiB;
 
 // Reads the file and does everything a user can ask for: every label, every track with every
 // channel and mapping.
@@ -45,20 +47,37 @@ void ReadAndConvertEverything(const Bytes& bytes) {
     }
 }
 
-// Peak resident bytes of a child that builds its input and runs `work` on it.
-std::size_t ChildPeakBytes(const std::function<Bytes()>& makeInput,
-                           const std::function<void(const Bytes&)>& work) {
+std::size_t PeakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+// How far the peak resident size of a child rises while it builds its input and runs `work`.
+std::size_t ChildPeakGrowth(const std::function<Bytes()>& makeInput,
+                            const std::function<void(const Bytes&)>& work) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return 0;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        const Bytes input = makeInput();
-        work(input);
-        _exit(0);
+        close(pipeEnds[0]);
+        const std::size_t before = PeakResidentBytes();
+        work(makeInput());
+        const std::size_t growth = PeakResidentBytes() - before;
+        const bool written = write(pipeEnds[1], &growth, sizeof growth) == sizeof growth;
+        _exit(written ? 0 : 1);
     }
+    close(pipeEnds[1]);
+    std::size_t growth = 0;
+    const bool read = ::read(pipeEnds[0], &growth, sizeof growth) == sizeof growth;
+    close(pipeEnds[0]);
     int status = 0;
-    rusage usage{};
-    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return growth;
 }
 
 Bytes Track(std::uint32_t declaredLength, const Bytes& events) {
@@ -98,8 +117,8 @@ TEST_P(SmfMemoryBoundTest, PeakStaysWithin32BytesPerInputBytePlus16MiB) {
     GTEST_SKIP() << "sanitizer shadow memory makes resident sizes meaningless";
 #else
     const Bytes tiny = SmfBuilder().header(0, 480).track({0x00, 0x90, 0x3C, 0x64}).bytes();
-    const std::size_t baseline = ChildPeakBytes([&] { return tiny; }, ReadAndConvertEverything);
-    const std::size_t peak = ChildPeakBytes(GetParam().make, ReadAndConvertEverything);
+    const std::size_t baseline = ChildPeakGrowth([&] { return tiny; }, ReadAndConvertEverything);
+    const std::size_t peak = ChildPeakGrowth(GetParam().make, ReadAndConvertEverything);
     const std::size_t inputSize = GetParam().make().size();
     const std::size_t allowed = 32 * inputSize + 16 * kMiB + kFixedOverhead;
     EXPECT_LE(peak - std::min(peak, baseline), allowed)
