@@ -6,6 +6,9 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS  ?= 12000
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
+# clang-14's sanitizer runtimes predate kernels that randomise mmap addresses with more bits
+# and can abort at start there; run them with address randomisation off where that is allowed.
+NO_ASLR    := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
 .PHONY: run test build deps deps-run asan-test tsan-test fuzz-test clean format package
 
@@ -38,7 +41,7 @@ asan-test:
 	    -DCMAKE_CXX_COMPILER=clang++-14 -DKORRIN_CORE_ONLY=ON -DKORRIN_SANITIZE=address,undefined
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	    $(NO_ASLR) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # The playback threads under ThreadSanitizer, on the Qt-free core with a recording output.
 tsan-test:
@@ -46,7 +49,7 @@ tsan-test:
 	    -DCMAKE_CXX_COMPILER=clang++-14 -DKORRIN_CORE_ONLY=ON -DKORRIN_SANITIZE=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target core_playback_tests
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-	    ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L playback
+	    $(NO_ASLR) ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L playback
 
 # The SMF fuzz target for a fixed number of runs under ASan and UBSan, from generated seeds.
 fuzz-test:
@@ -57,7 +60,7 @@ fuzz-test:
 	rm -rf $(FUZZ_BUILD)/smf-seeds $(FUZZ_BUILD)/smf-corpus
 	fuzz/make_smf_seeds.sh $(FUZZ_BUILD)/smf-seeds
 	mkdir -p $(FUZZ_BUILD)/smf-corpus
-	$(FUZZ_BUILD)/fuzz/smf_fuzzer -runs=$(FUZZ_RUNS) -seed=1 -max_len=4096 -timeout=20 \
+	$(NO_ASLR) $(FUZZ_BUILD)/fuzz/smf_fuzzer -runs=$(FUZZ_RUNS) -seed=1 -max_len=4096 -timeout=20 \
 	    $(FUZZ_BUILD)/smf-corpus $(FUZZ_BUILD)/smf-seeds
 
 format:
