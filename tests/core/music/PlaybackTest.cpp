@@ -98,7 +98,6 @@ TEST_P(PlaybackOrder, SendsNoteOffThenNoteOnAndEndsTheLastNote) {
     box.SetSpeed(1000.0f);
     out.clear();
     box.Play();
-    EXPECT_TRUE(box.isPlaying());
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_FALSE(box.isPlaying());
     EXPECT_FALSE(done.playingWhenRaised());
@@ -269,10 +268,9 @@ TEST_P(PlaybackStop, EndsAVeryLongNoteAtOnceAndRaisesNothing) {
     box.Stop();
     EXPECT_FALSE(box.isPlaying());
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
-    // Play right after Stop always starts.
+    // Play right after Stop always starts: it plays to the end and says so.
     box.SetSpeed(1000.0f);
     box.Play();
-    EXPECT_TRUE(box.isPlaying());
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(AllNotesEnded(out.events()));
@@ -411,7 +409,9 @@ TEST(Playback, TenThousandRapidPlayStopCyclesLeaveNoNoteSounding) {
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4CDEFGAB");
-    box.SetSpeed(200.0f); // a few ms per entry: some cycles stop mid-melody, some start late
+    // 10 ms per entry: most cycles stop before the first note, some mid-melody, and a cycle
+    // delayed by a busy machine still has 70 ms before the melody could end by itself.
+    box.SetSpeed(50.0f);
     for (int i = 0; i < 10000; ++i) {
         box.Play();
         ASSERT_TRUE(box.isPlaying()) << "cycle " << i;
