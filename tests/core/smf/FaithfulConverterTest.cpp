@@ -2,7 +2,7 @@
 // and the melody found again, at its pitches and times, when the string is parsed.
 #include "smf/FaithfulConverter.h"
 
-#include "SmfBuilder.h"
+#include "SmfExamples.h"
 #include "music/MusicBox.h"
 
 #include <algorithm>
@@ -19,12 +19,11 @@ namespace korrin {
 namespace {
 
 using test::Bytes;
+using test::kTempo100;
+using test::kTempo120;
 using test::SmfBuilder;
 using test::TrackEvents;
 using Outcome = KestoMusicResult::Outcome;
-
-const Bytes kTempo120 = {0x07, 0xA1, 0x20};
-const Bytes kTempo100 = {0x09, 0x27, 0xC0};
 
 // A format-1 file: track 0 holds the conductor events, track 1 the given events.
 ZanMidiClass TwoTracks(const TrackEvents& conductor, const TrackEvents& events,

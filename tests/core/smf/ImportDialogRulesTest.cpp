@@ -1,7 +1,7 @@
 // Track labels, the default track, BPM text, the import result text and track-name decoding.
 #include "smf/ImportDialogRules.h"
 
-#include "SmfBuilder.h"
+#include "SmfExamples.h"
 #include "smf/KestoMusicConverter.h"
 #include "smf/ReadWholeFile.h"
 #include "smf/TrackNameDecoder.h"
@@ -125,21 +125,7 @@ TEST(ImportResultTextTest, FieldsJoinedByFiveAtSigns) {
 
 // Loading the first conversion example and taking it over at once, as the dialog's OK does.
 TEST(ImportResultTextTest, FirstExampleRightAfterLoading) {
-    const ZanMidiClass file(SmfBuilder()
-                                .header(1, 480, 2)
-                                .track(TrackEvents().meta(0, 0x51, {0x07, 0xA1, 0x20}).end())
-                                .track(TrackEvents()
-                                           .at(0, {0xC0, 5})
-                                           .at(0, {0x90, 60, 100})
-                                           .at(480, {0x80, 60, 0})
-                                           .at(480, {0x90, 62, 100})
-                                           .at(720, {0x80, 62, 0})
-                                           .at(960, {0x90, 64, 100})
-                                           .at(1440, {0x80, 64, 0})
-                                           .at(1440, {0x90, 67, 100})
-                                           .at(3840, {0x90, 67, 0})
-                                           .end())
-                                .bytes());
+    const ZanMidiClass file(test::FirstExampleFile());
     const auto r = KestoMusicConverter::Convert(file, DefaultTrackIndex(file.mTrack.size()), 0, 1);
     EXPECT_EQ(ImportResultText(r.music, FormatBpm(r.bpm), r.program),
               "4O3C8D 4E1G4G@@@@@120@@@@@5");

@@ -1,7 +1,7 @@
 // Converting one track and channel of a read file into a music string.
 #include "smf/KestoMusicConverter.h"
 
-#include "SmfBuilder.h"
+#include "SmfExamples.h"
 
 #include <cctype>
 #include <cmath>
@@ -12,12 +12,12 @@ namespace korrin {
 namespace {
 
 using test::Bytes;
+using test::FirstExampleNotes;
+using test::kTempo100;
+using test::kTempo120;
 using test::SmfBuilder;
 using test::TrackEvents;
 using Outcome = KestoMusicResult::Outcome;
-
-const Bytes kTempo120 = {0x07, 0xA1, 0x20};
-const Bytes kTempo100 = {0x09, 0x27, 0xC0};
 
 // A format-1 file: track 0 holds the tempo (if any), track 1 the given events.
 ZanMidiClass TwoTracks(const Bytes& tempo, const TrackEvents& events,
@@ -32,19 +32,6 @@ ZanMidiClass TwoTracks(const Bytes& tempo, const TrackEvents& events,
 
 KestoMusicResult Convert(const ZanMidiClass& file, double noteLen = 1.0, std::int32_t channel = 0) {
     return KestoMusicConverter::Convert(file, 1, channel, noteLen);
-}
-
-TrackEvents FirstExample() {
-    return TrackEvents()
-        .at(0, {0xC0, 5})
-        .at(0, {0x90, 60, 100})
-        .at(480, {0x80, 60, 0})
-        .at(480, {0x90, 62, 100})
-        .at(720, {0x80, 62, 0})
-        .at(960, {0x90, 64, 100})
-        .at(1440, {0x80, 64, 0})
-        .at(1440, {0x90, 67, 100})
-        .at(3840, {0x90, 67, 0});
 }
 
 TEST(KestoThresholdsTest, Division480) {
@@ -91,10 +78,10 @@ TrackEvents Note(std::uint32_t start, std::uint32_t end, std::uint8_t note = 60)
 INSTANTIATE_TEST_SUITE_P(
     Examples, KestoExampleTest,
     ::testing::Values(
-        ExampleCase{"first example", kTempo120, FirstExample(), 1.0, "4O3C8D 4E1G4G", 120, "5",
+        ExampleCase{"first example", kTempo120, FirstExampleNotes(), 1.0, "4O3C8D 4E1G4G", 120, "5",
                     false},
-        ExampleCase{"first example, factor 2", kTempo120, FirstExample(), 2.0, "2O3C4D 2E1GG2G",
-                    240, "5", false},
+        ExampleCase{"first example, factor 2", kTempo120, FirstExampleNotes(), 2.0,
+                    "2O3C4D 2E1GG2G", 240, "5", false},
         ExampleCase{"short notes and gaps dropped", kTempo100,
                     TrackEvents()
                         .at(0, {0x90, 72, 100})

@@ -3,7 +3,7 @@
 // Shared by the import dialog's tests: MIDI fixtures written by the tests themselves, a
 // message-box recorder and a driver for modal dialogs.
 #include "app/MessageBoxes.h"
-#include "smf/SmfBuilder.h"
+#include "smf/SmfExamples.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,32 +33,6 @@ public:
     QStringList texts;
     int beeps = 0;
 };
-
-// A tempo of 500000 microseconds per quarter: 120 BPM.
-inline const Bytes kTempo120 = {0x07, 0xA1, 0x20};
-
-// The first example of the conversion: C, D, a rest, E and a long G, program 5 on channel 0.
-inline TrackEvents FirstExampleNotes() {
-    return TrackEvents()
-        .at(0, {0xC0, 5})
-        .at(0, {0x90, 60, 100})
-        .at(480, {0x80, 60, 0})
-        .at(480, {0x90, 62, 100})
-        .at(720, {0x80, 62, 0})
-        .at(960, {0x90, 64, 100})
-        .at(1440, {0x80, 64, 0})
-        .at(1440, {0x90, 67, 100})
-        .at(3840, {0x90, 67, 0});
-}
-
-// Format 1: a conductor track with the tempo, then the example's notes.
-inline Bytes FirstExampleFile() {
-    return SmfBuilder()
-        .header(1, 480, 2)
-        .track(TrackEvents().meta(0, 0x51, kTempo120).end())
-        .track(FirstExampleNotes().end())
-        .bytes();
-}
 
 // A whole note of `note` on `channel` from `start`.
 inline TrackEvents WholeNote(TrackEvents events, std::uint32_t start, std::uint8_t channel,
