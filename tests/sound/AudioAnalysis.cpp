@@ -8,8 +8,6 @@
 namespace korrin::test {
 namespace {
 
-constexpr std::size_t kBlockFrames = 64;
-
 void Fft(std::vector<std::complex<double>>& data) {
     const std::size_t n = data.size();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
@@ -119,6 +117,16 @@ std::vector<std::size_t> Onsets(const std::vector<float>& mono) {
         }
     }
     return onsets;
+}
+
+std::vector<std::size_t> NoteStarts(const std::vector<float>& interleavedStereo) {
+    std::vector<std::size_t> starts;
+    for (const std::size_t onset : Onsets(Mono(interleavedStereo))) {
+        if (starts.empty() || onset > starts.back() + 4 * kBlockFrames) {
+            starts.push_back(onset);
+        }
+    }
+    return starts;
 }
 
 std::vector<double> HarmonicProfile(const std::vector<float>& mono, std::size_t begin,

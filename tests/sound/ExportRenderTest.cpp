@@ -23,7 +23,8 @@ namespace {
 
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr double kSampleRate = 44100.0;
-constexpr std::size_t kBlockFrames = 64;
+using test::kBlockFrames;
+using test::NoteStarts;
 
 std::vector<float> ReadRawFloats(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -31,17 +32,6 @@ std::vector<float> ReadRawFloats(const std::filesystem::path& file) {
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     return samples;
-}
-
-// An attack raises the energy over a few blocks in a row; one note is one onset.
-std::vector<std::size_t> NoteStarts(const std::vector<float>& interleaved) {
-    std::vector<std::size_t> starts;
-    for (const std::size_t onset : test::Onsets(test::Mono(interleaved))) {
-        if (starts.empty() || onset > starts.back() + 4 * kBlockFrames) {
-            starts.push_back(onset);
-        }
-    }
-    return starts;
 }
 
 struct MelodyCase {

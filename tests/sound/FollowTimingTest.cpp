@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr double kSampleRate = 44100.0;
-constexpr std::size_t kBlockFrames = 64;
+using test::NoteStarts;
 
 // The samples of a 16-bit stereo WAV file, as interleaved floats.
 std::vector<float> ReadWav16(const std::filesystem::path& file) {
@@ -45,16 +45,6 @@ std::vector<float> ReadWav16(const std::filesystem::path& file) {
         at += 8 + size + (size & 1);
     }
     return {};
-}
-
-std::vector<std::size_t> NoteStarts(const std::vector<float>& interleaved) {
-    std::vector<std::size_t> starts;
-    for (const std::size_t onset : test::Onsets(test::Mono(interleaved))) {
-        if (starts.empty() || onset > starts.back() + 4 * kBlockFrames) {
-            starts.push_back(onset);
-        }
-    }
-    return starts;
 }
 
 struct Change {
