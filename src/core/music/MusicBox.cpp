@@ -154,10 +154,13 @@ MusicBox::EntrySpan MusicBox::EntriesStartingIn(std::size_t begin, std::size_t e
     return span;
 }
 
+std::int32_t MusicBox::PitchAtOctave(std::int32_t semitone) const {
+    return SaturateToInt32(std::int64_t{12} * curOctave + semitone);
+}
+
 void MusicBox::AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity,
                                 std::int32_t duration) {
-    const std::int64_t pitch = std::int64_t{12} * curOctave + semitone;
-    AddNote(SaturateToInt32(pitch), velocity, duration);
+    AddNote(PitchAtOctave(semitone), velocity, duration);
 }
 
 void MusicBox::AddName(std::string_view name, std::int32_t velocity, std::int32_t duration) {
@@ -190,12 +193,25 @@ void MusicBox::ParseLine(std::string_view text) {
     // regrowth without holding memory far beyond the input's size.
     ReserveEntries(prepared.text().size() / 2);
     if (keepSources_) {
-        ScanPreparedText(prepared.text(), [&](std::size_t begin, std::size_t end) {
-            sources_.push_back(prepared.OriginalRange(begin, end));
-        });
+        ScanPreparedText(prepared.text(),
+                         [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration,
+                             std::size_t begin, std::size_t end) {
+                             AddNote(pitch, velocity, duration);
+                             sources_.push_back(prepared.OriginalRange(begin, end));
+                         });
     } else {
-        ScanPreparedText(prepared.text(), [](std::size_t, std::size_t) {});
+        ScanPreparedText(prepared.text(),
+                         [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration,
+                             std::size_t, std::size_t) { AddNote(pitch, velocity, duration); });
     }
+}
+
+void MusicBox::ScanLine(std::string_view text, const EntrySink& sink) {
+    curOctave = kParseStartOctave;
+    const PreparedMusicText prepared(text, false);
+    ScanPreparedText(prepared.text(),
+                     [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration,
+                         std::size_t, std::size_t) { sink(pitch, velocity, duration); });
 }
 
 void MusicBox::ReserveEntries(std::size_t count) {
@@ -207,8 +223,7 @@ void MusicBox::ReserveEntries(std::size_t count) {
     duration_.reserve(count + 1);
 }
 
-template <typename OnEntry>
-void MusicBox::ScanPreparedText(std::string_view text, OnEntry onEntry) {
+template <typename Emit> void MusicBox::ScanPreparedText(std::string_view text, Emit emit) {
     static const std::array<std::int32_t, 10> kLengthMs = BuildLengthTable();
     std::int32_t length = kDefaultLengthMs;
     const std::size_t size = text.size();
@@ -247,8 +262,7 @@ void MusicBox::ScanPreparedText(std::string_view text, OnEntry onEntry) {
             break;
         case 'P':
         case ',':
-            AddNote(0, 0, length);
-            onEntry(commandStart, i);
+            emit(0, 0, length, commandStart, i);
             break;
         case 'A':
         case 'B':
@@ -265,8 +279,8 @@ void MusicBox::ScanPreparedText(std::string_view text, OnEntry onEntry) {
                                                             : 0;
                 i += accidental != 0 ? 1 : 0;
             }
-            AddPitchAtOctave(SemitoneFromC(command) + accidental, kNoteVelocity, length);
-            onEntry(commandStart, i);
+            emit(PitchAtOctave(SemitoneFromC(command) + accidental), kNoteVelocity, length,
+                 commandStart, i);
             break;
         }
         default:

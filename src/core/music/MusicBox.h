@@ -32,6 +32,12 @@ public:
     // The music-string notation: running length digits, octave marks, note letters with
     // accidentals, rests. Accepts any bytes; unknown ones are skipped.
     void ParseLine(std::string_view text);
+    // Reads `text` exactly as ParseLine does, but hands each entry to `sink` instead of keeping
+    // it, so that a caller streaming what it makes of a long string needs no memory per note.
+    // The arrays are left as they are.
+    using EntrySink =
+        std::function<void(std::int32_t pitch, std::int32_t velocity, std::int32_t duration)>;
+    void ScanLine(std::string_view text, const EntrySink& sink);
     // The blank-separated token form ("t120 l8 c d e o+ c p4").
     void ParseLineX(std::string_view text);
 
@@ -126,7 +132,10 @@ public:
 private:
     void ReserveEntries(std::size_t count);
     NoteArrays NotesOf(EntrySpan entries) const;
-    template <typename OnEntry> void ScanPreparedText(std::string_view text, OnEntry onEntry);
+    // Calls emit(pitch, velocity, duration, begin, end) for each entry, [begin, end) being the
+    // prepared bytes that made it.
+    template <typename Emit> void ScanPreparedText(std::string_view text, Emit emit);
+    std::int32_t PitchAtOctave(std::int32_t semitone) const;
     void ApplyToken(std::string_view token, std::int32_t& velocity, std::int32_t& wholeLength,
                     std::int32_t& currentLength);
     void AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity, std::int32_t duration);

@@ -62,6 +62,22 @@ TEST_P(ParseLineExamples, FillsTheNoteArrays) {
     EXPECT_EQ(parsed.duration, e.duration);
 }
 
+// The streaming scan must hand over exactly the entries ParseLine keeps, in order.
+TEST_P(ParseLineExamples, ScanLineStreamsTheSameEntries) {
+    const Example& e = GetParam();
+    Parsed streamed;
+    MusicBox box;
+    box.ScanLine(e.text, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        streamed.pitch.push_back(pitch);
+        streamed.velocity.push_back(velocity);
+        streamed.duration.push_back(duration);
+    });
+    EXPECT_EQ(streamed.pitch, e.pitch);
+    EXPECT_EQ(streamed.velocity, e.velocity);
+    EXPECT_EQ(streamed.duration, e.duration);
+    EXPECT_EQ(box.EntryCount(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, ParseLineExamples,
     testing::Values(Example{"CDE", {48, 50, 52}, {100, 100, 100}, {500, 500, 500}},
