@@ -80,6 +80,12 @@ grep -q "no-such-driver" "$work/err" || fail "play names the failed driver: $(ca
 expect_status "play no soundfont" 1 "$cli" play O4C --soundfont "$work/none.sf2" --driver file
 grep -q "fluid-soundfont-gm" "$work/err" || fail "play says what to install: $(cat "$work/err")"
 expect_status "render no soundfont" 1 "$cli" render O4C -o "$work/e.wav" --soundfont "$work/none.sf2"
+# A file that is no SoundFont: one line of ours, nothing printed by FluidSynth's helper libraries.
+head -c 4096 /dev/urandom >"$work/garbage.sf2"
+expect_status "play garbage soundfont" 1 "$cli" play O4C --soundfont "$work/garbage.sf2" \
+    --driver-file "$work/g.wav"
+expect_status "render garbage soundfont" 1 "$cli" render O4C -o "$work/g.wav" \
+    --soundfont "$work/garbage.sf2"
 expect_status "render unwritable" 1 "$cli" render O4C -o "$work/no/such/dir.wav" --soundfont "$soundfont"
 
 expect_status "render without -o" 2 "$cli" render O4C
