@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 
+#include "io/CappedRead.h"
 #include "music/TempoCurve.h"
 
 #include <charconv>
@@ -13,15 +14,15 @@ std::string ReadTextArgument(const std::string& text, bool given) {
         return text;
     }
     std::string input;
-    char buffer[1 << 16];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-        input.append(buffer, count);
+    switch (ReadCapped(stdin, input)) {
+    case CappedReadOutcome::Read:
+        return input;
+    case CappedReadOutcome::TooLarge:
+        throw CommandError(kExitFailure, TooLargeMessage("standard input"));
+    case CappedReadOutcome::Failed:
+        break;
     }
-    if (std::ferror(stdin)) {
-        throw CommandError(kExitFailure, "cannot read standard input");
-    }
-    return input;
+    throw CommandError(kExitFailure, "cannot read standard input");
 }
 
 double ParseNumberArgument(std::string_view what, const std::string& text) {

@@ -22,7 +22,8 @@ private:
     int exitCode_;
 };
 
-// TEXT itself, or all of standard input (as bytes) when TEXT is "-" or was not given.
+// TEXT itself, or all of standard input (as bytes) when TEXT is "-" or was not given;
+// CommandError(kExitFailure) when standard input passes the input limit (256 MiB).
 std::string ReadTextArgument(const std::string& text, bool given);
 
 // A finite decimal number that makes up the whole argument; CommandError(kExitUsage) if not.
