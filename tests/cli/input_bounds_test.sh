@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Input that never ends or is very large: every command that reads a MIDI file or standard
 # input stops at the 256 MiB input limit with one line and exit 1, holding memory near the
-# limit.
+# limit; and `parse` holds at most 10 bytes of memory per byte of input.
 set -u
 cli="$1"
 # shellcheck source=smf_contract_helpers.sh
@@ -28,6 +28,33 @@ expect_error "parse --tokens endless pipe" 1 "standard input is $limit" \
 expect_error "export endless stdin" 1 "standard input is $limit" \
     bounded "$cli" export -o "$work/out.mid" </dev/zero
 [[ ! -e "$work/out.mid" ]] || fail "export endless stdin: wrote a file"
+
+# Peak resident KiB of COMMAND... reading standard input from FILE.
+peak_kib() {
+    local input="$1"; shift
+    python3 -c '
+import resource, subprocess, sys
+with open(sys.argv[1], "rb") as stdin:
+    subprocess.run(sys.argv[2:], stdin=stdin, stdout=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$input" "$@"
+}
+
+# parse: at most 10 bytes per input byte above what a tiny input takes, plus a little for
+# the allocator and the kernel's page accounting.
+size=$((16 * 1000 * 1000))
+printf 'C' >"$work/tiny.txt"
+head -c $size /dev/zero | tr '\0' 'C' >"$work/c.txt"
+yes '4CDEFGAB' | head -c $size >"$work/scale.txt"
+# Every blank ends a token, and an empty token is a note: one entry per byte.
+head -c $size /dev/zero | tr '\0' ' ' >"$work/blanks.txt"
+base=$(peak_kib "$work/tiny.txt" "$cli" parse)
+for case in "c.txt parse" "scale.txt parse" "blanks.txt parse --tokens"; do
+    read -r file args <<<"$case"
+    # shellcheck disable=SC2086
+    peak=$(peak_kib "$work/$file" "$cli" $args) || { fail "$case: command failed"; continue; }
+    allowed=$((base + 10 * size / 1024 + 4096))
+    [[ $peak -le $allowed ]] || fail "$case: peak $peak KiB, allowed $allowed KiB"
+done
 
 if [[ $failures -gt 0 ]]; then
     echo "$failures failure(s)"
