@@ -40,6 +40,26 @@ double ParseNumberArgument(std::string_view what, const std::string& text) {
     return value;
 }
 
+long long ParseIntegerArgument(std::string_view what, const std::string& text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (!text.empty() && text.front() == '+') {
+        ++begin;
+    }
+    long long value = 0;
+    const auto result = std::from_chars(begin, end, value);
+    const bool digits =
+        result.ptr == end && begin != end && (*begin != '-' || begin == text.data());
+    if (result.ec == std::errc::result_out_of_range && digits) {
+        throw CommandError(kExitUsage, std::string(what) + " " + text + " is out of range");
+    }
+    if (result.ec != std::errc() || !digits) {
+        throw CommandError(kExitUsage,
+                           std::string(what) + " must be a whole number, not '" + text + "'");
+    }
+    return value;
+}
+
 float PlaybackSpeedArgument(const std::string& tempoText, const std::string& speedText) {
     constexpr double kDefaultTempo = 130.0;
     if (!speedText.empty()) {
