@@ -12,10 +12,14 @@ limit="larger than the 256 MiB limit"
 # its libraries, with room to spare); a reader without a limit runs out of it instead.
 bounded() { (ulimit -v $((1024 * 1024)) && "$@"); }
 
-# An endless FIFO: its writer dies of SIGPIPE once the reader has given up.
+# An endless FIFO: its writer dies of SIGPIPE once the reader has given up. The writer keeps
+# none of this script's output open, and opening the FIFO once more afterwards (which never
+# blocks for reading and writing) frees it should the command never have opened it.
 mkfifo "$work/endless.mid"
-(cat /dev/zero >"$work/endless.mid" 2>/dev/null &)
+(cat /dev/zero >"$work/endless.mid" &) </dev/null >/dev/null 2>&1
 expect_error "import endless FIFO" 1 "endless.mid is $limit" bounded "$cli" import "$work/endless.mid"
+exec 3<>"$work/endless.mid"
+exec 3<&-
 expect_error "info /dev/zero" 1 "/dev/zero is $limit" bounded "$cli" info /dev/zero
 expect_error "import --faithful /dev/urandom" 1 "/dev/urandom is $limit" \
     bounded "$cli" import --faithful /dev/urandom
