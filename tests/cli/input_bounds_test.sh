@@ -33,31 +33,21 @@ expect_error "export endless stdin" 1 "standard input is $limit" \
     bounded "$cli" export -o "$work/out.mid" </dev/zero
 [[ ! -e "$work/out.mid" ]] || fail "export endless stdin: wrote a file"
 
-# Peak resident KiB of COMMAND... reading standard input from FILE.
-peak_kib() {
-    local input="$1"; shift
-    python3 -c '
-import resource, subprocess, sys
-with open(sys.argv[1], "rb") as stdin:
-    subprocess.run(sys.argv[2:], stdin=stdin, stdout=subprocess.DEVNULL, check=True)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$input" "$@"
-}
-
-# parse: at most 10 bytes per input byte above what a tiny input takes, plus a little for
-# the allocator and the kernel's page accounting.
-size=$((16 * 1000 * 1000))
-printf 'C' >"$work/tiny.txt"
+# parse holds at most 10 bytes per byte of input. Checked as address space, which the kernel
+# caps exactly whatever the machine's load and which bounds the resident size as well; the
+# program and its libraries take some 40 MiB of it before reading anything.
+size=$((32 * 1000 * 1000))
+cap_kib=$(((10 * size + 64 * 1024 * 1024) / 1024))
 head -c $size /dev/zero | tr '\0' 'C' >"$work/c.txt"
 yes '4CDEFGAB' | head -c $size >"$work/scale.txt"
 # Every blank ends a token, and an empty token is a note: one entry per byte.
 head -c $size /dev/zero | tr '\0' ' ' >"$work/blanks.txt"
-base=$(peak_kib "$work/tiny.txt" "$cli" parse)
 for case in "c.txt parse" "scale.txt parse" "blanks.txt parse --tokens"; do
     read -r file args <<<"$case"
     # shellcheck disable=SC2086
-    peak=$(peak_kib "$work/$file" "$cli" $args) || { fail "$case: command failed"; continue; }
-    allowed=$((base + 10 * size / 1024 + 4096))
-    [[ $peak -le $allowed ]] || fail "$case: peak $peak KiB, allowed $allowed KiB"
+    lines=$(set -o pipefail && ulimit -v $cap_kib && "$cli" $args <"$work/$file" 2>"$work/err" | wc -l) ||
+        fail "$case: failed within $cap_kib KiB: $(cat "$work/err")"
+    [[ $lines -gt $((size / 10)) ]] || fail "$case: $lines lines"
 done
 
 if [[ $failures -gt 0 ]]; then
