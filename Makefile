@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS  ?= 12000
-MUSIC_FUZZ_RUNS ?= 80000
+MUSIC_FUZZ_RUNS ?= 200000
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 # clang-14's sanitizer runtimes predate kernels that randomise mmap addresses with more bits
