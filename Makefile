@@ -4,6 +4,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_RUNS  ?= 12000
+MUSIC_FUZZ_RUNS ?= 200000
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 # clang-14's sanitizer runtimes predate kernels that randomise mmap addresses with more bits
@@ -51,17 +52,22 @@ tsan-test:
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	    $(NO_ASLR) ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L playback
 
-# The SMF fuzz target for a fixed number of runs under ASan and UBSan, from generated seeds.
+# The fuzz targets (MIDI files, music strings) for a fixed number of runs under ASan and UBSan,
+# from generated seeds.
 fuzz-test:
 	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_CXX_COMPILER=clang++-14 -DKORRIN_CORE_ONLY=ON -DKORRIN_FUZZ=ON \
 	    -DKORRIN_SANITIZE=address,undefined
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target smf_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target smf_fuzzer music_fuzzer
 	rm -rf $(FUZZ_BUILD)/smf-seeds $(FUZZ_BUILD)/smf-corpus
+	rm -rf $(FUZZ_BUILD)/music-seeds $(FUZZ_BUILD)/music-corpus
 	fuzz/make_smf_seeds.sh $(FUZZ_BUILD)/smf-seeds
-	mkdir -p $(FUZZ_BUILD)/smf-corpus
+	fuzz/make_music_seeds.sh $(FUZZ_BUILD)/music-seeds
+	mkdir -p $(FUZZ_BUILD)/smf-corpus $(FUZZ_BUILD)/music-corpus
 	$(NO_ASLR) $(FUZZ_BUILD)/fuzz/smf_fuzzer -runs=$(FUZZ_RUNS) -seed=1 -max_len=4096 -timeout=20 \
 	    $(FUZZ_BUILD)/smf-corpus $(FUZZ_BUILD)/smf-seeds
+	$(NO_ASLR) $(FUZZ_BUILD)/fuzz/music_fuzzer -runs=$(MUSIC_FUZZ_RUNS) -seed=1 -max_len=4096 \
+	    -timeout=20 $(FUZZ_BUILD)/music-corpus $(FUZZ_BUILD)/music-seeds
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,5 +1,6 @@
 #include "CliSupport.h"
 
+#include "io/CappedRead.h"
 #include "music/TempoCurve.h"
 
 #include <charconv>
@@ -13,15 +14,15 @@ std::string ReadTextArgument(const std::string& text, bool given) {
         return text;
     }
     std::string input;
-    char buffer[1 << 16];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-        input.append(buffer, count);
+    switch (ReadCapped(stdin, input)) {
+    case CappedReadOutcome::Read:
+        return input;
+    case CappedReadOutcome::TooLarge:
+        throw CommandError(kExitFailure, TooLargeMessage("standard input"));
+    case CappedReadOutcome::Failed:
+        break;
     }
-    if (std::ferror(stdin)) {
-        throw CommandError(kExitFailure, "cannot read standard input");
-    }
-    return input;
+    throw CommandError(kExitFailure, "cannot read standard input");
 }
 
 double ParseNumberArgument(std::string_view what, const std::string& text) {
@@ -35,6 +36,26 @@ double ParseNumberArgument(std::string_view what, const std::string& text) {
     if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
         throw CommandError(kExitUsage,
                            std::string(what) + " must be a decimal number, not '" + text + "'");
+    }
+    return value;
+}
+
+long long ParseIntegerArgument(std::string_view what, const std::string& text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (!text.empty() && text.front() == '+') {
+        ++begin;
+    }
+    long long value = 0;
+    const auto result = std::from_chars(begin, end, value);
+    const bool digits =
+        result.ptr == end && begin != end && (*begin != '-' || begin == text.data());
+    if (result.ec == std::errc::result_out_of_range && digits) {
+        throw CommandError(kExitUsage, std::string(what) + " " + text + " is out of range");
+    }
+    if (result.ec != std::errc() || !digits) {
+        throw CommandError(kExitUsage,
+                           std::string(what) + " must be a whole number, not '" + text + "'");
     }
     return value;
 }

@@ -22,11 +22,16 @@ private:
     int exitCode_;
 };
 
-// TEXT itself, or all of standard input (as bytes) when TEXT is "-" or was not given.
+// TEXT itself, or all of standard input (as bytes) when TEXT is "-" or was not given;
+// CommandError(kExitFailure) when standard input passes the input limit (256 MiB).
 std::string ReadTextArgument(const std::string& text, bool given);
 
 // A finite decimal number that makes up the whole argument; CommandError(kExitUsage) if not.
 double ParseNumberArgument(std::string_view what, const std::string& text);
+
+// A decimal integer that makes up the whole argument; CommandError(kExitUsage) if not, or if
+// it is too large for the type (never silently held at the largest value).
+long long ParseIntegerArgument(std::string_view what, const std::string& text);
 
 // The playback speed chosen by --tempo (TEMPO 1-255, default 130 as in the editor) or by
 // --speed (any positive number); at most one of the two texts is non-empty.

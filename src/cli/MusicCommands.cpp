@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <functional>
 #include <memory>
 
 namespace korrin::cli {
@@ -16,20 +17,35 @@ void AppendInt(std::string& out, std::int32_t value) {
     out.append(buffer, result.ptr);
 }
 
-// One "PITCH VELOCITY DURATION" line per entry after the placeholder.
-std::string FormatEntries(const MusicBox& box) {
-    std::string out;
-    out.reserve(box.EntryCount() * 12);
-    for (std::size_t i = 1; i < box.Pitch().size(); ++i) {
-        AppendInt(out, box.Pitch()[i]);
-        out += ' ';
-        AppendInt(out, box.Velocity()[i]);
-        out += ' ';
-        AppendInt(out, box.Duration()[i]);
-        out += '\n';
+// Prints one "PITCH VELOCITY DURATION" line per entry as the parser finds it, in pieces of a
+// fixed size: the output of a long string is many times its size and is never held whole.
+class EntryPrinter {
+public:
+    EntryPrinter() { out_.reserve(kFlushBytes + kLongestLine); }
+
+    void operator()(std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        AppendInt(out_, pitch);
+        out_ += ' ';
+        AppendInt(out_, velocity);
+        out_ += ' ';
+        AppendInt(out_, duration);
+        out_ += '\n';
+        if (out_.size() >= kFlushBytes) {
+            Flush();
+        }
     }
-    return out;
-}
+
+    void Flush() {
+        WriteStdout(out_);
+        out_.clear();
+    }
+
+private:
+    static constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
+    static constexpr std::size_t kLongestLine = 3 * 11 + 3;
+
+    std::string out_;
+};
 
 struct ParseOptions {
     std::string text;
@@ -51,8 +67,10 @@ void RegisterParse(CLI::App& app) {
         const bool given = cmd->count("TEXT") > 0;
         const std::string text = ReadTextArgument(options->text, given);
         MusicBox box;
-        options->tokens ? box.ParseLineX(text) : box.ParseLine(text);
-        WriteStdout(FormatEntries(box));
+        EntryPrinter printer;
+        const MusicBox::EntrySink sink = std::ref(printer);
+        options->tokens ? box.ScanLineX(text, sink) : box.ScanLine(text, sink);
+        printer.Flush();
     });
 }
 

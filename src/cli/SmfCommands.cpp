@@ -98,36 +98,51 @@ void RegisterInfo(CLI::App& app) {
     });
 }
 
+// The numbers are taken as text and read here, so that one too large for its type is a wrong
+// command line rather than the type's largest value.
 struct ImportOptions {
     std::string file;
-    long long track = -1;
-    long long channel = 0;
-    long long map = 1;
+    std::string track;
+    std::string channel = "0";
+    std::string map = "1";
     bool faithful = false;
     bool report = false;
 };
 
-void CheckImportChoices(const ImportOptions& options) {
-    if (options.channel < 0 || options.channel > 15) {
-        throw CommandError(kExitUsage,
-                           "channel must be 0-15, not " + std::to_string(options.channel));
+struct ImportChoices {
+    long long track = -1;
+    std::int32_t channel = 0;
+    double map = 1;
+};
+
+ImportChoices ReadImportChoices(const ImportOptions& options, bool trackGiven) {
+    ImportChoices choices;
+    if (trackGiven) {
+        choices.track = ParseIntegerArgument("track", options.track);
     }
-    if (options.map != 1 && options.map != 2 && options.map != 4) {
-        throw CommandError(kExitUsage,
-                           "mapping must be 1, 2 or 4, not " + std::to_string(options.map));
+    const long long channel = ParseIntegerArgument("channel", options.channel);
+    if (channel < 0 || channel > 15) {
+        throw CommandError(kExitUsage, "channel must be 0-15, not " + std::to_string(channel));
     }
+    const long long map = ParseIntegerArgument("mapping", options.map);
+    if (map != 1 && map != 2 && map != 4) {
+        throw CommandError(kExitUsage, "mapping must be 1, 2 or 4, not " + std::to_string(map));
+    }
+    choices.channel = static_cast<std::int32_t>(channel);
+    choices.map = static_cast<double>(map);
+    return choices;
 }
 
-std::size_t ChooseTrack(const ImportOptions& options, bool given, std::size_t trackCount) {
+std::size_t ChooseTrack(long long track, bool given, std::size_t trackCount) {
     if (!given) {
         return DefaultTrackIndex(trackCount);
     }
-    if (options.track < 0 || static_cast<unsigned long long>(options.track) >= trackCount) {
-        throw CommandError(kExitFailure, "track " + std::to_string(options.track) +
+    if (track < 0 || static_cast<unsigned long long>(track) >= trackCount) {
+        throw CommandError(kExitFailure, "track " + std::to_string(track) +
                                              " does not exist: the file has tracks 0-" +
                                              std::to_string(trackCount - 1));
     }
-    return static_cast<std::size_t>(options.track);
+    return static_cast<std::size_t>(track);
 }
 
 void ReportOutcome(const KestoMusicResult& result, std::size_t track) {
@@ -181,12 +196,12 @@ void RegisterImport(CLI::App& app) {
                   "With --faithful: print the import report's counts on standard error")
         ->needs(faithfulFlag);
     cmd->callback([cmd, options] {
-        CheckImportChoices(*options);
+        const bool trackGiven = cmd->count("--track") > 0;
+        const ImportChoices choices = ReadImportChoices(*options, trackGiven);
         const ZanMidiClass midi = LoadSmf(options->file);
-        const std::size_t track =
-            ChooseTrack(*options, cmd->count("--track") > 0, midi.mTrack.size());
-        const auto channel = static_cast<std::int32_t>(options->channel);
-        const auto map = static_cast<double>(options->map);
+        const std::size_t track = ChooseTrack(choices.track, trackGiven, midi.mTrack.size());
+        const std::int32_t channel = choices.channel;
+        const double map = choices.map;
         FaithfulMusicResult faithful;
         if (options->faithful) {
             faithful = FaithfulConverter::Convert(midi, track, channel, map);

@@ -34,6 +34,7 @@ expect_out "import default track" "4O3C8D 4E1G4G@@@@@120@@@@@5" "$cli" import "$
 expect_out "import map 2" "2O3C4D 2E1GG2G@@@@@240@@@@@5" "$cli" import "$work/example.mid" --map 2
 expect_out "import map 4" "1O3C2D 1EGGGGG@@@@@480@@@@@5" "$cli" import "$work/example.mid" --map 4
 expect_out "import track 1 explicit" "4O3C8D 4E1G4G@@@@@120@@@@@5" "$cli" import "$work/example.mid" --track 1 --channel 0 --map 1
+expect_out "import with plus signs" "2O3C4D 2E1GG2G@@@@@240@@@@@5" "$cli" import "$work/example.mid" --track +1 --channel +0 --map +2
 expect_out "import other channel" "@@@@@120@@@@@" "$cli" import "$work/example.mid" --channel 9
 expect_out "import format 0 takes track 0" "4O3C8D 4E1G4G@@@@@120@@@@@5" "$cli" import "$work/format0.mid"
 expect_out "import fractional bpm" "4O3C8D 4E1G4G@@@@@140.00014000014@@@@@5" "$cli" import "$work/names.mid"
@@ -58,6 +59,15 @@ expect_error "channel 16" 2 "channel must be 0-15" "$cli" import "$work/example.
 expect_error "channel -1" 2 "channel must be 0-15" "$cli" import "$work/example.mid" --channel -1
 expect_error "map 3" 2 "mapping must be 1, 2 or 4" "$cli" import "$work/example.mid" --map 3
 expect_error "map text" 2 "map" "$cli" import "$work/example.mid" --map x
+# Numbers past the integer range are a wrong command line, never the largest value.
+huge=99999999999999999999
+expect_error "track past the integer range" 2 "track $huge is out of range" "$cli" import "$work/example.mid" --track $huge
+expect_error "track far below" 2 "track -$huge is out of range" "$cli" import "$work/example.mid" --track -$huge
+expect_error "track text" 2 "track must be a whole number, not 'one'" "$cli" import "$work/example.mid" --track one
+expect_error "channel past the integer range" 2 "channel $huge is out of range" "$cli" import "$work/example.mid" --channel $huge
+expect_error "channel fraction" 2 "channel must be a whole number, not '1.5'" "$cli" import "$work/example.mid" --channel 1.5
+expect_error "map past the integer range" 2 "mapping $huge is out of range" "$cli" import "$work/example.mid" --map $huge
+expect_error "map plus minus" 2 "mapping must be a whole number" "$cli" import "$work/example.mid" --map +-1
 expect_error "info without file" 2 "FILE" "$cli" info
 if [[ $(id -u) -ne 0 ]]; then
     cp "$work/example.mid" "$work/locked.mid" && chmod 000 "$work/locked.mid"

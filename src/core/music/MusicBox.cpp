@@ -163,8 +163,12 @@ void MusicBox::AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity,
     AddNote(PitchAtOctave(semitone), velocity, duration);
 }
 
+std::int32_t MusicBox::NamePitch(std::string_view name) const {
+    return PitchAtOctave(SemitoneFromC(FirstByte(name)) + AccidentalOfName(name));
+}
+
 void MusicBox::AddName(std::string_view name, std::int32_t velocity, std::int32_t duration) {
-    AddPitchAtOctave(SemitoneFromC(FirstByte(name)) + AccidentalOfName(name), velocity, duration);
+    AddNote(NamePitch(name), velocity, duration);
 }
 
 void MusicBox::AddNameX(std::string_view name, std::int32_t velocity, std::int32_t duration) {
@@ -298,6 +302,12 @@ template <typename Emit> void MusicBox::ScanPreparedText(std::string_view text, 
 
 void MusicBox::ParseLineX(std::string_view text) {
     ClearAll();
+    ScanLineX(text, [this](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        AddNote(pitch, velocity, duration);
+    });
+}
+
+void MusicBox::ScanLineX(std::string_view text, const EntrySink& sink) {
     curOctave = kTokenStartOctave;
     std::int32_t velocity = kNoteVelocity;
     std::int32_t wholeLength = kTokenWholeLengthMs;
@@ -309,7 +319,7 @@ void MusicBox::ParseLineX(std::string_view text) {
     while (true) {
         const std::size_t blank = text.find(' ', start);
         const std::size_t end = blank == std::string_view::npos ? text.size() : blank;
-        ApplyToken(text.substr(start, end - start), velocity, wholeLength, currentLength);
+        ApplyToken(text.substr(start, end - start), velocity, wholeLength, currentLength, sink);
         if (blank == std::string_view::npos) {
             break;
         }
@@ -318,7 +328,7 @@ void MusicBox::ParseLineX(std::string_view text) {
 }
 
 void MusicBox::ApplyToken(std::string_view token, std::int32_t& velocity, std::int32_t& wholeLength,
-                          std::int32_t& currentLength) {
+                          std::int32_t& currentLength, const EntrySink& sink) {
     if (EqualsIgnoringCase(token, "o+")) {
         RaiseOctave();
         return;
@@ -340,14 +350,14 @@ void MusicBox::ApplyToken(std::string_view token, std::int32_t& velocity, std::i
         break;
     case 'P': {
         std::int32_t restLength = SaturateToInt32(wholeLength / number);
-        AddNote(0, 0, dotted ? Dotted(restLength) : restLength);
+        sink(0, 0, dotted ? Dotted(restLength) : restLength);
         break;
     }
     case 'I':
         velocity = SaturateToInt32(number);
         break;
     default:
-        AddName(token, velocity, currentLength);
+        sink(NamePitch(token), velocity, currentLength);
     }
 }
 

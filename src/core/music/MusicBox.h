@@ -40,6 +40,8 @@ public:
     void ScanLine(std::string_view text, const EntrySink& sink);
     // The blank-separated token form ("t120 l8 c d e o+ c p4").
     void ParseLineX(std::string_view text);
+    // Reads `text` exactly as ParseLineX does, handing each entry to `sink` as ScanLine does.
+    void ScanLineX(std::string_view text, const EntrySink& sink);
 
     void AddNote(std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
         pitch_.push_back(pitch);
@@ -136,8 +138,10 @@ private:
     // prepared bytes that made it.
     template <typename Emit> void ScanPreparedText(std::string_view text, Emit emit);
     std::int32_t PitchAtOctave(std::int32_t semitone) const;
+    // The pitch AddName gives a note name at the current octave.
+    std::int32_t NamePitch(std::string_view name) const;
     void ApplyToken(std::string_view token, std::int32_t& velocity, std::int32_t& wholeLength,
-                    std::int32_t& currentLength);
+                    std::int32_t& currentLength, const EntrySink& sink);
     void AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity, std::int32_t duration);
 
     std::vector<std::int32_t> pitch_;

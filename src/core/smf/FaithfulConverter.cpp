@@ -244,11 +244,31 @@ RestChoice ChooseRest(double wantedMs, double toleranceMs) {
 // ---------------------------------------------------------------------------------------------
 // The channel's notes, the one voice taken from them, and the bar lines.
 
+// A note of the channel, and later of the voice. Kept small, as a track can hold millions: the
+// ticks are the reader's own 32-bit positions.
 struct SourceNote {
-    double onTick = 0;
-    double endTick = -1; // -1 until its note off is seen
+    std::uint32_t onTick = 0;
+    std::uint32_t endTick = 0;
     std::uint8_t pitch = 0;
+    bool ended = false; // its note off was seen
+
+    double On() const { return onTick; }
+    double End() const { return endTick; }
+    double Length() const { return End() - On(); }
 };
+
+bool IsNoteOn(const ZanMidiEventClass& event, std::uint32_t channel) {
+    return event.mEvent == kNoteOn + channel && event.mVerosity > 0 && event.mNote <= kHighestNote;
+}
+
+// Counted first, so that the notes take exactly their own room and are never copied while
+// growing.
+std::size_t CountNoteOns(const ZanMidiTrackClass& track, std::uint32_t channel) {
+    return static_cast<std::size_t>(
+        std::count_if(track.mEvent.begin(), track.mEvent.end(), [&](const ZanMidiEventClass& e) {
+            return e.Kind() == 0 && IsNoteOn(e, channel);
+        }));
+}
 
 // The channel's notes in onset order, each ended by the first free note off of its pitch;
 // notes never ended last until the track's final event. Positions that run backwards
@@ -256,18 +276,24 @@ struct SourceNote {
 std::vector<SourceNote> CollectNotes(const ZanMidiTrackClass& track, std::uint32_t channel,
                                      std::string& program) {
     std::vector<SourceNote> notes;
+    if (channel > kLastChannel) {
+        return notes;
+    }
+    notes.reserve(CountNoteOns(track, channel));
+    // Per pitch, the notes still sounding, oldest first from firstOpen on. A queue that has
+    // been used up starts again from empty, so it holds only notes that overlap.
     std::array<std::vector<std::size_t>, kHighestNote + 1> open;
     std::array<std::size_t, kHighestNote + 1> firstOpen{};
-    double now = 0;
+    std::uint32_t now = 0;
     for (const ZanMidiEventClass& event : track.mEvent) {
-        now = std::max(now, static_cast<double>(event.mPosition));
-        if (event.Kind() != 0 || channel > kLastChannel) {
+        now = std::max(now, event.mPosition);
+        if (event.Kind() != 0) {
             continue;
         }
         if (event.mEvent == kProgramChange + channel && program.empty()) {
             program = std::to_string(event.mNote);
         }
-        const bool on = event.mEvent == kNoteOn + channel && event.mVerosity > 0;
+        const bool on = IsNoteOn(event, channel);
         const bool off = event.mEvent == kNoteOff + channel ||
                          (event.mEvent == kNoteOn + channel && event.mVerosity == 0);
         if ((!on && !off) || event.mNote > kHighestNote) {
@@ -277,57 +303,58 @@ std::vector<SourceNote> CollectNotes(const ZanMidiTrackClass& track, std::uint32
         auto& first = firstOpen[event.mNote];
         if (on) {
             pitchOpen.push_back(notes.size());
-            notes.push_back({now, -1, event.mNote});
+            notes.push_back({now, now, event.mNote, false});
         } else if (first < pitchOpen.size()) {
-            notes[pitchOpen[first++]].endTick = now;
+            SourceNote& ended = notes[pitchOpen[first++]];
+            ended.endTick = now;
+            ended.ended = true;
+            if (first == pitchOpen.size()) {
+                pitchOpen.clear();
+                first = 0;
+            }
         }
     }
     for (SourceNote& note : notes) {
-        if (note.endTick < 0) {
+        if (!note.ended) {
             note.endTick = now;
         }
     }
     return notes;
 }
 
-struct VoiceNote {
-    double onTick = 0;
-    double endTick = 0;
-    std::uint8_t pitch = 0;
-};
-
 // One voice by onsets: notes that start within a 64th note of a group's first note form a
 // chord, of which the highest is kept. Then onsets closer than the shortest writable length
 // merge; the longer note of the two stays (a grace note yields to its main note), the
-// earlier one on a tie (every other note of a fast trill stays).
-std::vector<VoiceNote> TopVoice(const std::vector<SourceNote>& notes, double division,
-                                double msPerTick, FaithfulImportReport& report) {
-    std::vector<VoiceNote> voice;
+// earlier one on a tie (every other note of a fast trill stays). The voice takes the place of
+// the notes (it is never longer, and each note is read before its place is written).
+void TopVoice(std::vector<SourceNote>& notes, double division, double msPerTick,
+              FaithfulImportReport& report) {
+    std::size_t voiceSize = 0;
     const double chordTicks = division / 16.0;
     std::size_t i = 0;
     while (i < notes.size()) {
-        const double groupStart = notes[i].onTick;
+        const double groupStart = notes[i].On();
         std::size_t top = i;
         std::size_t j = i + 1;
-        for (; j < notes.size() && notes[j].onTick - groupStart < chordTicks; ++j) {
+        for (; j < notes.size() && notes[j].On() - groupStart < chordTicks; ++j) {
             if (notes[j].pitch > notes[top].pitch) {
                 top = j;
             }
         }
         report.notesDroppedByOneVoice += j - i - 1;
-        const VoiceNote kept{notes[top].onTick, notes[top].endTick, notes[top].pitch};
+        const SourceNote kept = notes[top];
         i = j;
-        if (!voice.empty() && (kept.onTick - voice.back().onTick) * msPerTick < kShortest) {
+        if (voiceSize > 0 && (kept.On() - notes[voiceSize - 1].On()) * msPerTick < kShortest) {
             ++report.notesMerged;
-            const VoiceNote& last = voice.back();
-            if (kept.endTick - kept.onTick > last.endTick - last.onTick) {
-                voice.back() = kept;
+            SourceNote& last = notes[voiceSize - 1];
+            if (kept.Length() > last.Length()) {
+                last = kept;
             }
             continue;
         }
-        voice.push_back(kept);
+        notes[voiceSize++] = kept;
     }
-    return voice;
+    notes.resize(voiceSize);
 }
 
 // Bar lines, in ticks, from the time signatures of track 0 (4/4 until the first one). A
@@ -414,16 +441,16 @@ public:
           charCostMs_(4 * FaithfulConverter::kQuarterNoteMs / 64 * noteLen), bars_(bars),
           text_(limit), report_(report) {}
 
-    void Write(const std::vector<VoiceNote>& voice) {
+    void Write(const std::vector<SourceNote>& voice) {
         if (voice.empty()) {
             return;
         }
-        RestUntil(voice.front().onTick);
+        RestUntil(voice.front().On());
         for (std::size_t i = 0; i < voice.size() && !text_.Cut(); ++i) {
-            const VoiceNote& note = voice[i];
+            const SourceNote& note = voice[i];
             const bool last = i + 1 == voice.size();
-            const double nextTick = last ? note.endTick : voice[i + 1].onTick;
-            Note(note, std::min(note.endTick, nextTick), nextTick, last);
+            const double nextTick = last ? note.End() : voice[i + 1].On();
+            Note(note, std::min(note.End(), nextTick), nextTick, last);
         }
     }
 
@@ -433,11 +460,11 @@ public:
 private:
     double Ms(double tick) const { return tick * msPerTick_; }
 
-    void Note(const VoiceNote& note, double endTick, double nextTick, bool last) {
-        MarkBar(note.onTick);
+    void Note(const SourceNote& note, double endTick, double nextTick, bool last) {
+        MarkBar(note.On());
         report_.largestOnsetRoundingMs =
             std::max(report_.largestOnsetRoundingMs,
-                     std::abs(static_cast<double>(written_) - Ms(note.onTick)));
+                     std::abs(static_cast<double>(written_) - Ms(note.On())));
         ++report_.notesWritten;
         const double endMs = Ms(endTick);
         if (endMs - static_cast<double>(written_) > kLongest) {
@@ -682,8 +709,8 @@ FaithfulMusicResult FaithfulConverter::Convert(const ZanMidiClass& file, std::si
     }
     const double division = file.mDeltatime;
     const double msPerTick = kQuarterNoteMs * noteLen / division;
-    const auto notes = CollectNotes(track, static_cast<std::uint32_t>(channel), result.program);
-    const auto voice = TopVoice(notes, division, msPerTick, faithful.report);
+    auto voice = CollectNotes(track, static_cast<std::uint32_t>(channel), result.program);
+    TopVoice(voice, division, msPerTick, faithful.report);
     const BarLines bars(file, msPerTick);
     VoiceWriter writer(msPerTick, noteLen, bars, musicLimitBytes, faithful.report);
     writer.Write(voice);

@@ -17,16 +17,9 @@ std::string Failure(const char* what, const std::filesystem::path& file, int err
     return std::string(what) + " " + file.string() + ": " + std::strerror(error);
 }
 
-// A regular file's size lets us read it with one allocation; other files just grow.
-std::size_t SizeHint(const std::filesystem::path& file) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    return ec ? 0 : static_cast<std::size_t>(size);
-}
-
 } // namespace
 
-WholeFile ReadWholeFile(const std::filesystem::path& file) {
+WholeFile ReadWholeFile(const std::filesystem::path& file, std::size_t limit) {
     WholeFile result;
     errno = 0;
     const FileHandle handle(std::fopen(file.c_str(), "rb"));
@@ -34,23 +27,18 @@ WholeFile ReadWholeFile(const std::filesystem::path& file) {
         result.error = Failure("cannot open", file, errno);
         return result;
     }
-    std::size_t filled = 0;
-    result.bytes.resize(SizeHint(file) + 1); // one spare byte detects growth while reading
-    for (;;) {
-        const std::size_t count =
-            std::fread(result.bytes.data() + filled, 1, result.bytes.size() - filled, handle.get());
-        filled += count;
-        if (filled < result.bytes.size()) {
-            break;
-        }
-        result.bytes.resize(result.bytes.size() * 2);
-    }
-    if (std::ferror(handle.get())) {
-        result.error = Failure("cannot read", file, errno);
-        result.bytes = {};
+    switch (ReadCapped(handle.get(), result.bytes, limit)) {
+    case CappedReadOutcome::Read:
         return result;
+    case CappedReadOutcome::TooLarge:
+        result.tooLarge = true;
+        result.error = TooLargeMessage(file.string(), limit);
+        break;
+    case CappedReadOutcome::Failed:
+        result.error = Failure("cannot read", file, errno);
+        break;
     }
-    result.bytes.resize(filled);
+    result.bytes = {};
     return result;
 }
 

@@ -335,7 +335,11 @@ void ZanMidiWindow::ReadFile(const QString& file) {
     const auto headSize = static_cast<qsizetype>(std::min<std::size_t>(whole.bytes.size(), 4));
     const QByteArray head(reinterpret_cast<const char*>(whole.bytes.data()), headSize);
     mMid = std::make_unique<ZanMidiClass>(std::move(whole.bytes));
-    if (!whole.error.empty()) {
+    if (whole.tooLarge) {
+        Tell(tr("「%1」を開けませんでした。%2 MiB を超えるファイルは読み込めません。")
+                 .arg(QFileInfo(file).fileName())
+                 .arg(kInputLimitBytes >> 20));
+    } else if (!whole.error.empty()) {
         Tell(OpenFailureText(file, whole.error));
     } else if (mMid->mTrack.empty()) {
         Tell(NoTracksText(file, head));

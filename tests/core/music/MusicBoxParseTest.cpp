@@ -62,20 +62,27 @@ TEST_P(ParseLineExamples, FillsTheNoteArrays) {
     EXPECT_EQ(parsed.duration, e.duration);
 }
 
-// The streaming scan must hand over exactly the entries ParseLine keeps, in order.
-TEST_P(ParseLineExamples, ScanLineStreamsTheSameEntries) {
-    const Example& e = GetParam();
+using Scan = void (MusicBox::*)(std::string_view, const MusicBox::EntrySink&);
+
+Parsed Streamed(Scan scan, std::string_view text) {
     Parsed streamed;
     MusicBox box;
-    box.ScanLine(e.text, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+    (box.*scan)(text, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
         streamed.pitch.push_back(pitch);
         streamed.velocity.push_back(velocity);
         streamed.duration.push_back(duration);
     });
+    EXPECT_EQ(box.EntryCount(), 0u);
+    return streamed;
+}
+
+// The streaming scan must hand over exactly the entries ParseLine keeps, in order.
+TEST_P(ParseLineExamples, ScanLineStreamsTheSameEntries) {
+    const Example& e = GetParam();
+    const Parsed streamed = Streamed(&MusicBox::ScanLine, e.text);
     EXPECT_EQ(streamed.pitch, e.pitch);
     EXPECT_EQ(streamed.velocity, e.velocity);
     EXPECT_EQ(streamed.duration, e.duration);
-    EXPECT_EQ(box.EntryCount(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,6 +228,14 @@ TEST_P(ParseLineXExamples, FillsTheNoteArrays) {
     EXPECT_EQ(parsed.pitch, e.pitch);
     EXPECT_EQ(parsed.velocity, e.velocity);
     EXPECT_EQ(parsed.duration, e.duration);
+}
+
+TEST_P(ParseLineXExamples, ScanLineXStreamsTheSameEntries) {
+    const Example& e = GetParam();
+    const Parsed streamed = Streamed(&MusicBox::ScanLineX, e.text);
+    EXPECT_EQ(streamed.pitch, e.pitch);
+    EXPECT_EQ(streamed.velocity, e.velocity);
+    EXPECT_EQ(streamed.duration, e.duration);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -175,5 +175,28 @@ TEST_F(ReadWholeFileTest, MissingFileAndDirectorySayWhy) {
     EXPECT_EQ(file.mDeltatime, 0);
 }
 
+// The input limit at a small size: exactly the limit is read, one byte more is refused, and
+// an endless device stops there.
+TEST_F(ReadWholeFileTest, ReadsUpToTheLimitAndRefusesMore) {
+    constexpr std::size_t kLimit = 4096;
+    const auto path = dir_ / "big.mid";
+    std::ofstream(path, std::ios::binary) << std::string(kLimit, 'M');
+    const WholeFile exact = ReadWholeFile(path, kLimit);
+    EXPECT_EQ(exact.error, "");
+    EXPECT_FALSE(exact.tooLarge);
+    EXPECT_EQ(exact.bytes, Bytes(kLimit, 'M'));
+
+    std::ofstream(path, std::ios::binary | std::ios::app) << 'M';
+    const WholeFile over = ReadWholeFile(path, kLimit);
+    EXPECT_TRUE(over.tooLarge);
+    EXPECT_EQ(over.error, path.string() + " is larger than the 4096 bytes limit");
+    EXPECT_TRUE(over.bytes.empty());
+
+    const WholeFile endless = ReadWholeFile("/dev/zero", kLimit);
+    EXPECT_TRUE(endless.tooLarge);
+    EXPECT_EQ(endless.error, "/dev/zero is larger than the 4096 bytes limit");
+    EXPECT_FALSE(ReadWholeFile(dir_ / "nope.mid", kLimit).tooLarge);
+}
+
 } // namespace
 } // namespace korrin

@@ -3,6 +3,7 @@
 // far its own peak resident size rose, so that whatever the test binary held when it forked
 // does not count.
 #include "SmfBuilder.h"
+#include "smf/FaithfulConverter.h"
 #include "smf/ImportDialogRules.h"
 #include "smf/KestoMusicConverter.h"
 #include "smf/ZanMidiClass.h"
@@ -177,6 +178,42 @@ INSTANTIATE_TEST_SUITE_P(
                           .bytes();
                   }}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A long melody: quarter notes of one pitch, each ended before the next, by running status.
+Bytes LongMelody(std::size_t notes) {
+    Bytes events = {0x00, 0x90, 0x3C, 0x64};
+    for (std::size_t i = 1; i < notes; ++i) {
+        events.insert(events.end(), {0x83, 0x60, 0x3C, 0x00, 0x00, 0x3C, 0x64});
+    }
+    events.insert(events.end(), {0x83, 0x60, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+    return SmfBuilder().header(0, 480).track(events).bytes();
+}
+
+// The faithful conversion's own working data stays a small part of what the reader holds for
+// the same track: a quarter of its bytes per event (a note takes two events), plus the text.
+TEST(FaithfulMemoryBoundTest, ConversionAddsAQuarterOfTheReaderAtMost) {
+#ifdef KORRIN_SANITIZED
+    GTEST_SKIP() << "sanitizer shadow memory makes resident sizes meaningless";
+#else
+    static constexpr std::size_t kNotes = 500'000;
+    const auto makeInput = [] { return LongMelody(kNotes); };
+    const std::size_t reading = ChildPeakGrowth(makeInput, [](const Bytes& bytes) {
+        const ZanMidiClass midi(bytes);
+        EXPECT_EQ(midi.mTrack.at(0).mEvent.size(), 2 * kNotes + 1);
+    });
+    const std::size_t converting = ChildPeakGrowth(makeInput, [](const Bytes& bytes) {
+        const ZanMidiClass midi(bytes);
+        const FaithfulMusicResult f = FaithfulConverter::Convert(midi, 0, 0, 1.0);
+        EXPECT_EQ(f.report.notesWritten, kNotes);
+        EXPECT_FALSE(f.result.cut);
+    });
+    const std::size_t events = 2 * kNotes + 1;
+    const std::size_t text = kNotes * 2; // "C" per note and a blank per bar, with room
+    const std::size_t allowed = sizeof(ZanMidiEventClass) / 4 * events + text + kFixedOverhead;
+    EXPECT_LE(converting - std::min(converting, reading), allowed)
+        << "reading alone: " << reading << " bytes";
+#endif
+}
 
 } // namespace
 } // namespace korrin

@@ -4,11 +4,13 @@
 #include "importdialog/ZanMidiWindow.h"
 
 #include "ImportFixtures.h"
+#include "io/CappedRead.h"
 #include "smf/FaithfulConverter.h"
 #include "smf/ImportDialogRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QGlyphRun>
 #include <QHeaderView>
@@ -530,6 +532,20 @@ private slots:
         w().LoadMidiData(fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile()));
         QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
         QVERIFY(w().ConvPB->isEnabled());
+    }
+
+    // Refused from its size alone: the sparse file is never read.
+    void fileOverTheInputLimit_isExplained() {
+        const QString file = fixtures_.Write(QStringLiteral("huge.mid"), FirstExampleFile());
+        QVERIFY(QFile(file).resize(static_cast<qint64>(korrin::kInputLimitBytes) + 1));
+        w().show();
+        w().LoadMidiData(file);
+        QCOMPARE(boxes_.texts.size(), 1);
+        QVERIFY2(boxes_.texts.front().contains(
+                     QStringLiteral("「huge.mid」を開けませんでした。256 MiB")),
+                 qPrintable(boxes_.texts.front()));
+        QCOMPARE(w().TrackPM->count(), 0);
+        QVERIFY(!w().ConvPB->isEnabled());
     }
 
     void notMidi_isToldOnceTheDialogShowsAndCancelReturnsNothing() {
