@@ -107,16 +107,16 @@ std::vector<float> OfflineRenderer::RenderToMemory(const NoteArrays& notes, floa
 }
 
 bool OfflineRenderer::RenderToWav(const NoteArrays& notes, float speed, double tailMs,
-                                  const std::string& path,
+                                  int descriptor, const std::string& name,
                                   const std::function<void(const PlaybackStep&)>& onStep,
                                   const Progress& progress) {
     SF_INFO info{};
     info.samplerate = static_cast<int>(synth_->sampleRate());
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SndFilePtr file(sf_open(path.c_str(), SFM_WRITE, &info), sf_close);
+    SndFilePtr file(sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE), sf_close);
     if (!file) {
-        throw SoundError("cannot write " + path + ": " + sf_strerror(nullptr));
+        throw SoundError("cannot write " + name + ": " + sf_strerror(nullptr));
     }
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
     bool failed = false;
@@ -133,7 +133,7 @@ bool OfflineRenderer::RenderToWav(const NoteArrays& notes, float speed, double t
         },
         onStep, goOn);
     if (failed || sf_close(file.release()) != 0) {
-        throw SoundError("cannot write " + path + ": the disk may be full");
+        throw SoundError("cannot write " + name + ": the disk may be full");
     }
     return complete;
 }
