@@ -82,6 +82,18 @@ cd - >/dev/null || exit 1
 # A signal during the write removes the temporary file and leaves the old target as it was.
 # Notes of no length: the file is large, the melody short.
 { printf '%.0s[' {1..20}; head -c 20000000 /dev/zero | tr '\0' C; } >"$dir/zero.txt"
+
+# The file is streamed: peak memory stays within 10 bytes per byte of text (the text, the
+# parser's copy, a buffer), however many notes.
+if [[ -x /usr/bin/time ]]; then
+    small=$(/usr/bin/time -f %M "$cli" export C -o "$dir/small.mid" 2>&1)
+    large=$(/usr/bin/time -f %M "$cli" export -o "$dir/large.mid" <"$dir/zero.txt" 2>&1)
+    (((large - small) * 1024 <= 10 * $(stat -c %s "$dir/zero.txt"))) ||
+        fail "export of 20 MB took $((large - small)) KiB more than of one note"
+    rm -f "$dir/small.mid" "$dir/large.mid"
+else
+    echo "SKIP: peak memory of export (no /usr/bin/time)"
+fi
 for signal in INT TERM; do
     cp "$dir/tune.mid" "$dir/old.mid"
     "$cli" export -o "$dir/old.mid" <"$dir/zero.txt" 2>"$dir/err" &
