@@ -3,10 +3,12 @@
 #include "music/MelodyLength.h"
 #include "music/TempoCurve.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace korrin::cli {
 
@@ -72,10 +74,22 @@ std::string ShortestDecimal(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// Straight to the descriptor, after what printf buffered: a signal that breaks off a write
+// to a pipe nobody reads returns here (stdio would resume the write and block again).
 void WriteStdout(std::string_view bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0) {
+    if (std::fflush(stdout) != 0) {
         throw CommandError(kExitFailure, "cannot write to standard output");
+    }
+    while (!bytes.empty()) {
+        InterruptCatcher::ThrowIfInterrupted();
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            throw CommandError(kExitFailure, "cannot write to standard output");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 

@@ -110,7 +110,25 @@ for signal in INT TERM; do
     cmp -s "$dir/old.mid" "$dir/tune.mid" || fail "SIG$signal: the old target changed"
     compgen -G "$dir/old.mid.tmp-*" >/dev/null && fail "SIG$signal: temporary file left"
 done
-rm -f "$dir/zero.txt" "$dir/old.mid" "$dir/err"
+# A signal also ends a write to a pipe that nobody reads.
+mkfifo "$dir/pipe"
+"$cli" export -o - <"$dir/zero.txt" >"$dir/pipe" 2>/dev/null &
+pid=$!
+exec 3<"$dir/pipe"
+for ((i = 0; i < 20000; i++)); do
+    [[ $(cat "/proc/$pid/wchan" 2>/dev/null) == *pipe_write ]] && break
+    sleep 0.005
+done
+kill -INT "$pid"
+for ((i = 0; i < 2000; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.005
+done
+kill -0 "$pid" 2>/dev/null && { fail "SIGINT does not end a blocked write to stdout"; kill -KILL "$pid"; }
+wait "$pid"; status=$?
+exec 3<&-
+[[ $status -eq 130 ]] || fail "SIGINT during a blocked write to stdout: exit $status"
+rm -f "$dir/zero.txt" "$dir/old.mid" "$dir/err" "$dir/pipe"
 
 [[ $failures -eq 0 ]] || { echo "$failures failure(s)"; exit 1; }
 echo "all export contract checks passed"
