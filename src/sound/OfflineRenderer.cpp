@@ -4,6 +4,7 @@
 #include "SoundError.h"
 #include "SoundFontLocator.h"
 #include "Synthesizer.h"
+#include "music/MelodyLength.h"
 #include "music/NotePlayer.h"
 
 #include <sndfile.h>
@@ -13,6 +14,8 @@ namespace {
 
 // Frames rendered per call; a multiple of the synthesizer's 64-frame block.
 constexpr int kChunkFrames = 4096;
+// 16-bit stereo.
+constexpr double kBytesPerFrame = 4.0;
 // Steps are handed to the sequencer this far ahead of the audio rendered.
 constexpr double kScheduleAheadMs = 1000.0;
 
@@ -110,6 +113,15 @@ bool OfflineRenderer::RenderToWav(const NoteArrays& notes, float speed, double t
                                   int descriptor, const std::string& name,
                                   const std::function<void(const PlaybackStep&)>& onStep,
                                   const Progress& progress) {
+    // libsndfile writes a WAV past 4 GiB with its sizes wrapped round, so that readers see a
+    // few seconds; such a render is refused before it starts. The slack covers the rendering
+    // in whole chunks.
+    constexpr double kMaxWavBytes = 4294967295.0 - 44.0;
+    const double longest =
+        (MelodyLength::Of(notes, speed) + tailMs) / 1000.0 * sampleRate() + 2.0 * kChunkFrames;
+    if (longest * kBytesPerFrame > kMaxWavBytes) {
+        throw SoundError("cannot write " + name + ": longer than a WAV file can hold (4 GiB)");
+    }
     SF_INFO info{};
     info.samplerate = static_cast<int>(synth_->sampleRate());
     info.channels = 2;

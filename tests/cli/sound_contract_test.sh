@@ -109,6 +109,12 @@ expect_status "render too long" 1 "$cli" render "$(printf ']%.0s' {1..100})C" -o
 grep -q "24 hours" "$work/err" || fail "render too long: $(cat "$work/err")"
 [[ ! -e "$work/long.wav" ]] || fail "render too long wrote a file"
 
+# A WAV file holds 4 GiB: 5.6 hours at 96 kHz are refused before anything is written.
+expect_status "render beyond 4 GiB" 1 "$cli" render "1$(printf 'C%.0s' {1..100})" --speed 0.01 \
+    --sample-rate 96000 -o "$work/huge.wav" --soundfont "$soundfont"
+grep -q "4 GiB" "$work/err" || fail "render beyond 4 GiB: $(cat "$work/err")"
+compgen -G "$work/huge.wav*" >/dev/null && fail "render beyond 4 GiB left a file"
+
 # -o -: the same WAV on standard output.
 "$cli" render O4C -o - --soundfont "$soundfont" | cat >"$work/stdout.wav" || fail "render -o -"
 "$cli" render O4C -o "$work/file.wav" --soundfont "$soundfont"

@@ -334,6 +334,9 @@ private slots:
             << system(EACCES) << "このフォルダに書き込む権限がありません。";
         QTest::newRow("sndfile, full disk") << "cannot write /m/x.wav: the disk may be full"
                                             << "ディスクの空きが足りない可能性があります。";
+        QTest::newRow("WAV beyond 4 GiB")
+            << "cannot write /m/x.wav: longer than a WAV file can hold (4 GiB)"
+            << "WAVファイルに入る長さ（4GB、44.1kHzで約6時間45分）を超えています。";
         QTest::newRow("no SoundFont") << "No General MIDI SoundFont found (tried ...)"
                                       << "音を作るためのSoundFontを読み込めません。";
         QTest::newRow("unknown") << "something else"

@@ -52,6 +52,9 @@ QString ExportMessages::ReasonOf(const std::string& detail) {
     if (text.find("SoundFont") != std::string_view::npos) {
         return tr("音を作るためのSoundFontを読み込めません。");
     }
+    if (text.find("longer than a WAV file can hold") != std::string_view::npos) {
+        return tr("WAVファイルに入る長さ（4GB、44.1kHzで約6時間45分）を超えています。");
+    }
     // libsndfile reports a failed write without the system's reason.
     if (text.find("disk may be full") != std::string_view::npos) {
         return tr("ディスクの空きが足りない可能性があります。");
