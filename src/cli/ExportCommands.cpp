@@ -28,8 +28,9 @@ struct ExportOptions {
 void RunExport(const ExportOptions& options, bool textGiven) {
     const float speed = PlaybackSpeedArgument(options.tempo, options.speed);
     CheckInstrumentArgument(options.instrument);
-    const InterruptCatcher catcher;
     const std::string text = ReadTextArgument(options.text, textGiven);
+    // Only now: a signal while standard input is read still ends the process at once.
+    const InterruptCatcher catcher;
     SmfWriter::Measured measured;
     try {
         measured = SmfWriter::MeasureMelody(text, speed, options.instrument, kTrackName);

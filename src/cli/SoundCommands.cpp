@@ -237,8 +237,9 @@ void RunRender(const RenderOptions& options, CLI::App* cmd) {
     if (toStdout && options.trace) {
         throw CommandError(kExitUsage, "--trace and -o - would both write to standard output");
     }
-    const InterruptCatcher catcher;
     const NoteArrays notes = ParsedNotes(options, cmd);
+    // Only now: a signal while standard input is read still ends the process at once.
+    const InterruptCatcher catcher;
     CheckHeardLength(MelodyLength::Of(notes, speed) + kRenderTailMs);
     InterruptCatcher::ThrowIfInterrupted();
     const auto render = [&](OfflineRenderer& renderer, int descriptor, const std::string& name) {
