@@ -128,7 +128,21 @@ kill -0 "$pid" 2>/dev/null && { fail "SIGINT does not end a blocked write to std
 wait "$pid"; status=$?
 exec 3<&-
 [[ $status -eq 130 ]] || fail "SIGINT during a blocked write to stdout: exit $status"
-rm -f "$dir/zero.txt" "$dir/old.mid" "$dir/err" "$dir/pipe"
+# A signal while standard input is still being read ends the command as a signal does.
+mkfifo "$dir/in"
+"$cli" export -o "$dir/never.mid" <"$dir/in" 2>/dev/null &
+pid=$!
+exec 4>"$dir/in"
+for ((i = 0; i < 20000; i++)); do
+    [[ $(cat "/proc/$pid/wchan" 2>/dev/null) == *pipe_read* ]] && break
+    sleep 0.005
+done
+kill -TERM "$pid"
+wait "$pid"; status=$?
+exec 4>&-
+[[ $status -eq 143 ]] || fail "SIGTERM while reading standard input: exit $status"
+[[ ! -e "$dir/never.mid" ]] || fail "SIGTERM while reading standard input wrote a file"
+rm -f "$dir/zero.txt" "$dir/old.mid" "$dir/err" "$dir/pipe" "$dir/in"
 
 [[ $failures -eq 0 ]] || { echo "$failures failure(s)"; exit 1; }
 echo "all export contract checks passed"
