@@ -1,11 +1,15 @@
 #include "CliSupport.h"
 
 #include "io/CappedRead.h"
+#include "music/MelodyLength.h"
 #include "music/TempoCurve.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <unistd.h>
 
 namespace korrin::cli {
 
@@ -63,12 +67,12 @@ long long ParseIntegerArgument(std::string_view what, const std::string& text) {
 float PlaybackSpeedArgument(const std::string& tempoText, const std::string& speedText) {
     constexpr double kDefaultTempo = 130.0;
     if (!speedText.empty()) {
-        const auto speed = static_cast<float>(ParseNumberArgument("--speed", speedText));
-        if (!(speed > 0.0f) || std::isinf(speed)) {
+        const double speed = ParseNumberArgument("--speed", speedText);
+        if (!(speed >= kMinSpeed && speed <= kMaxSpeed)) {
             throw CommandError(kExitUsage,
-                               "--speed must be greater than 0, not '" + speedText + "'");
+                               "--speed must be from 0.01 to 100, not '" + speedText + "'");
         }
-        return speed;
+        return static_cast<float>(speed);
     }
     const double tempo =
         tempoText.empty() ? kDefaultTempo : ParseNumberArgument("--tempo", tempoText);
@@ -91,10 +95,73 @@ std::string ShortestDecimal(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// Straight to the descriptor, after what printf buffered: a signal that breaks off a write
+// to a pipe nobody reads returns here (stdio would resume the write and block again).
 void WriteStdout(std::string_view bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-        std::fflush(stdout) != 0) {
+    if (std::fflush(stdout) != 0) {
         throw CommandError(kExitFailure, "cannot write to standard output");
+    }
+    while (!bytes.empty()) {
+        InterruptCatcher::ThrowIfInterrupted();
+        const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0) {
+            throw CommandError(kExitFailure, "cannot write to standard output");
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void CheckHeardLength(double heardMs) {
+    if (heardMs > MelodyLength::kMaxExportMs) {
+        char hours[32];
+        std::snprintf(hours, sizeof hours, "%.1f", heardMs / 3'600'000.0);
+        throw CommandError(kExitFailure, std::string("the melody lasts ") + hours +
+                                             " hours; at most 24 hours of audio can be written");
+    }
+}
+
+namespace {
+
+volatile std::sig_atomic_t gSignal = 0;
+
+extern "C" void NoteSignal(int signal) {
+    gSignal = signal;
+}
+
+void Handle(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a blocked write returns so the flag is seen
+    sigaction(signal, &action, nullptr);
+}
+
+} // namespace
+
+InterruptCatcher::InterruptCatcher() {
+    gSignal = 0;
+    Handle(SIGINT, NoteSignal);
+    Handle(SIGTERM, NoteSignal);
+}
+
+InterruptCatcher::~InterruptCatcher() {
+    Handle(SIGINT, SIG_DFL);
+    Handle(SIGTERM, SIG_DFL);
+}
+
+bool InterruptCatcher::Interrupted() {
+    return gSignal != 0;
+}
+
+void InterruptCatcher::ThrowIfInterrupted() {
+    if (gSignal == SIGTERM) {
+        throw CommandError(kExitTerminated, "terminated");
+    }
+    if (gSignal != 0) {
+        throw CommandError(kExitInterrupted, "interrupted");
     }
 }
 

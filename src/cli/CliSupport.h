@@ -10,6 +10,13 @@ namespace korrin::cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1; // the command could not do its work (file, device, data)
 constexpr int kExitUsage = 2;   // the command line itself is wrong
+// Ended by a signal: 128 + its number, as a shell reports a command killed by it.
+constexpr int kExitInterrupted = 130; // SIGINT (Ctrl-C)
+constexpr int kExitTerminated = 143;  // SIGTERM
+
+// The speeds --speed accepts: beyond them a melody lasts a few milliseconds or centuries.
+constexpr double kMinSpeed = 0.01;
+constexpr double kMaxSpeed = 100.0;
 
 // Thrown by a command to end with a one-line message on standard error.
 class CommandError : public std::runtime_error {
@@ -34,7 +41,7 @@ double ParseNumberArgument(std::string_view what, const std::string& text);
 long long ParseIntegerArgument(std::string_view what, const std::string& text);
 
 // The playback speed chosen by --tempo (TEMPO 1-255, default 130 as in the editor) or by
-// --speed (any positive number); at most one of the two texts is non-empty.
+// --speed (kMinSpeed to kMaxSpeed); at most one of the two texts is non-empty.
 float PlaybackSpeedArgument(const std::string& tempoText, const std::string& speedText);
 
 // A General MIDI instrument number 1-128; CommandError(kExitUsage) if not.
@@ -45,5 +52,24 @@ std::string ShortestDecimal(double value);
 
 // Writes `bytes` to standard output, failing loudly if the output is broken.
 void WriteStdout(std::string_view bytes);
+
+// CommandError(kExitFailure) when a melody of `heardMs` is longer than a file may hold.
+void CheckHeardLength(double heardMs);
+
+// While one lives, SIGINT and SIGTERM do not end the process but are noted, so that a command
+// writing a file can stop at its next piece and remove what it had begun. The handler only
+// sets a flag; blocking calls return EINTR instead of being restarted.
+class InterruptCatcher {
+public:
+    InterruptCatcher();
+    ~InterruptCatcher();
+    InterruptCatcher(const InterruptCatcher&) = delete;
+    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+
+    // True once a signal came.
+    static bool Interrupted();
+    // CommandError(kExitInterrupted or kExitTerminated) once a signal came.
+    static void ThrowIfInterrupted();
+};
 
 } // namespace korrin::cli

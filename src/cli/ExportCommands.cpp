@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace korrin::cli {
 namespace {
@@ -22,21 +23,44 @@ struct ExportOptions {
     int instrument = 1;
 };
 
+// The file goes out in pieces as it is made, read from the text twice (first to measure it),
+// so that no note array and no whole file is held in memory.
 void RunExport(const ExportOptions& options, bool textGiven) {
     const float speed = PlaybackSpeedArgument(options.tempo, options.speed);
     CheckInstrumentArgument(options.instrument);
-    MusicBox box;
-    box.ParseLine(ReadTextArgument(options.text, textGiven));
-    const SmfWriter::Result smf =
-        SmfWriter::WriteMelody(box, speed, options.instrument, kTrackName);
+    const std::string text = ReadTextArgument(options.text, textGiven);
+    // Only now: a signal while standard input is read still ends the process at once.
+    const InterruptCatcher catcher;
+    SmfWriter::Measured measured;
     try {
-        AtomicFile::Write(options.output, smf.bytes);
-    } catch (const FileWriteError& error) {
+        measured = SmfWriter::MeasureMelody(text, speed, options.instrument, kTrackName);
+    } catch (const std::length_error& error) {
         throw CommandError(kExitFailure, error.what());
     }
-    if (smf.skippedNotes > 0) {
+    InterruptCatcher::ThrowIfInterrupted();
+    CheckHeardLength(measured.lengthMs);
+    const auto stream = [&](const SmfWriter::ByteSink& write) {
+        SmfWriter::StreamMelody(text, speed, options.instrument, kTrackName, measured,
+                                [&](std::string_view piece) {
+                                    InterruptCatcher::ThrowIfInterrupted();
+                                    write(piece);
+                                });
+        InterruptCatcher::ThrowIfInterrupted();
+    };
+    if (options.output == "-") {
+        stream(WriteStdout);
+    } else {
+        try {
+            AtomicFile file(options.output);
+            stream([&](std::string_view piece) { file.Append(piece); });
+            file.Commit();
+        } catch (const FileWriteError& error) {
+            throw CommandError(kExitFailure, error.what());
+        }
+    }
+    if (measured.skippedNotes > 0) {
         std::fprintf(stderr, "korrinmusic-cli: warning: %zu note(s) outside MIDI 0-127 left out\n",
-                     smf.skippedNotes);
+                     measured.skippedNotes);
     }
 }
 
@@ -48,10 +72,11 @@ void RegisterExportCommands(CLI::App& app) {
         "export", "Write a music string as a Standard MIDI File (format 0) that sounds like the "
                   "editor's playback");
     cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
-    cmd->add_option("-o,--output", options->output, "MIDI file to write")->required();
+    cmd->add_option("-o,--output", options->output, "MIDI file to write ('-' for standard output)")
+        ->required();
     auto* tempo = cmd->add_option("--tempo", options->tempo,
                                   "TEMPO value 1-255, as in the editor (default 130)");
-    auto* speed = cmd->add_option("--speed", options->speed, "Playback speed (> 0) instead");
+    auto* speed = cmd->add_option("--speed", options->speed, "Playback speed 0.01-100 instead");
     tempo->excludes(speed);
     cmd->add_option("--instrument", options->instrument,
                     "General MIDI instrument 1-128 (default 1, Acoustic Grand Piano)");

@@ -5,18 +5,26 @@
 #include "SoundEngine.h"
 #include "SoundError.h"
 #include "TracingOutput.h"
+#include "io/AtomicFile.h"
+#include "music/MelodyLength.h"
 #include "music/MusicBox.h"
 
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace korrin::cli {
 namespace {
@@ -26,7 +34,6 @@ constexpr auto kReleaseTail = std::chrono::milliseconds(300);
 constexpr double kRenderTailMs = 1000.0;
 constexpr double kMinSampleRate = 8000.0;
 constexpr double kMaxSampleRate = 96000.0;
-constexpr int kExitInterrupted = 130;
 // FluidSynth's own limits for audio.period-size.
 constexpr int kMinPeriodSize = 64;
 constexpr int kMaxPeriodSize = 8192;
@@ -56,7 +63,7 @@ void AddMelodyOptions(CLI::App* cmd, MelodyOptions& options) {
     cmd->add_option("TEXT", options.text, "Music string; '-' or nothing reads standard input");
     auto* tempo = cmd->add_option("--tempo", options.tempo,
                                   "TEMPO value 1-255, as in the editor (default 130)");
-    auto* speed = cmd->add_option("--speed", options.speed, "Playback speed (> 0) instead");
+    auto* speed = cmd->add_option("--speed", options.speed, "Playback speed 0.01-100 instead");
     tempo->excludes(speed);
     cmd->add_option("--instrument", options.instrument,
                     "General MIDI instrument 1-128 (default 1, Acoustic Grand Piano)");
@@ -126,6 +133,9 @@ void RunPlay(const PlayOptions& options, CLI::App* cmd) {
         (options.periodSize < kMinPeriodSize || options.periodSize > kMaxPeriodSize)) {
         throw CommandError(kExitUsage, "--period-size must be from 64 to 8192 frames");
     }
+    if (options.driver == "file" && options.driverFile.empty()) {
+        throw CommandError(kExitUsage, "--driver file needs --driver-file");
+    }
     const std::string text = ReadTextArgument(options.text, cmd->count("TEXT") > 0);
 
     SoundOptions soundOptions;
@@ -165,6 +175,57 @@ void RunPlay(const PlayOptions& options, CLI::App* cmd) {
     std::this_thread::sleep_for(kReleaseTail);
 }
 
+// A file that vanishes when closed, in $TMPDIR (else /tmp): whatever ends the process, no
+// file is left behind.
+class ScratchFile {
+public:
+    ScratchFile() {
+        const char* folder = std::getenv("TMPDIR");
+        const std::string dir = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+        fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0) { // a file system without O_TMPFILE
+            std::string name = dir + "/korrinmusic-XXXXXX";
+            fd_ = ::mkstemp(name.data());
+            if (fd_ >= 0) {
+                ::unlink(name.c_str());
+            }
+        }
+        if (fd_ < 0) {
+            throw CommandError(kExitFailure, "cannot create a temporary file in " + dir + ": " +
+                                                 std::strerror(errno));
+        }
+    }
+    ~ScratchFile() { ::close(fd_); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    int descriptor() const { return fd_; }
+
+    // Everything written so far, to standard output.
+    void CopyToStdout() const {
+        if (::lseek(fd_, 0, SEEK_SET) != 0) {
+            throw CommandError(kExitFailure, "cannot read back the rendered audio");
+        }
+        std::vector<char> buffer(1 << 16);
+        for (;;) {
+            InterruptCatcher::ThrowIfInterrupted();
+            const ssize_t count = ::read(fd_, buffer.data(), buffer.size());
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count < 0) {
+                throw CommandError(kExitFailure, "cannot read back the rendered audio");
+            }
+            if (count == 0) {
+                return;
+            }
+            WriteStdout(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
+
 void RunRender(const RenderOptions& options, CLI::App* cmd) {
     const float speed = SpeedOf(options);
     CheckInstrumentArgument(options.instrument);
@@ -172,17 +233,44 @@ void RunRender(const RenderOptions& options, CLI::App* cmd) {
     if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
         throw CommandError(kExitUsage, "--sample-rate must be from 8000 to 96000");
     }
+    const bool toStdout = options.output == "-";
+    if (toStdout && options.trace) {
+        throw CommandError(kExitUsage, "--trace and -o - would both write to standard output");
+    }
     const NoteArrays notes = ParsedNotes(options, cmd);
+    // Only now: a signal while standard input is read still ends the process at once.
+    const InterruptCatcher catcher;
+    CheckHeardLength(MelodyLength::Of(notes, speed) + kRenderTailMs);
+    InterruptCatcher::ThrowIfInterrupted();
+    const auto render = [&](OfflineRenderer& renderer, int descriptor, const std::string& name) {
+        const bool complete = renderer.RenderToWav(
+            notes, speed, kRenderTailMs, descriptor, name,
+            options.trace ? PrintStep : std::function<void(const PlaybackStep&)>(),
+            [](double, double) { return !InterruptCatcher::Interrupted(); });
+        if (!complete) {
+            InterruptCatcher::ThrowIfInterrupted();
+        }
+    };
     try {
         OfflineRenderer renderer(options.soundFont, sampleRate);
         if (options.verbose) {
             std::fprintf(stderr, "SoundFont: %s\n", renderer.soundFont().c_str());
         }
         renderer.SetInstrument(options.instrument);
-        renderer.RenderToWav(notes, speed, kRenderTailMs, options.output,
-                             options.trace ? PrintStep
-                                           : std::function<void(const PlaybackStep&)>());
+        if (toStdout) {
+            // A WAV header holds the length, which libsndfile writes last by seeking back;
+            // standard output may be a pipe, so the file is made aside and then copied.
+            const ScratchFile scratch;
+            render(renderer, scratch.descriptor(), "standard output");
+            scratch.CopyToStdout();
+        } else {
+            AtomicFile file(options.output);
+            render(renderer, file.descriptor(), options.output);
+            file.Commit();
+        }
     } catch (const SoundError& error) {
+        throw CommandError(kExitFailure, error.what());
+    } catch (const FileWriteError& error) {
         throw CommandError(kExitFailure, error.what());
     }
 }
@@ -195,8 +283,9 @@ void RegisterPlay(CLI::App& app) {
     cmd->add_option("--driver", options->driver,
                     "FluidSynth audio driver: pulseaudio, alsa, jack, sdl2, file, ... (default: "
                     "$KORRINMUSIC_AUDIO_DRIVER, else pulseaudio, then alsa)");
-    cmd->add_option("--driver-file", options->driverFile,
-                    "WAV file for the 'file' driver, written in real time");
+    cmd->add_option(
+        "--driver-file", options->driverFile,
+        "WAV file for the 'file' driver (required with --driver file), written in real time");
     cmd->add_option("--period-size", options->periodSize, "Audio driver period, 64-8192 frames");
     cmd->callback([cmd, options] { RunPlay(*options, cmd); });
 }
@@ -206,7 +295,8 @@ void RegisterRender(CLI::App& app) {
     CLI::App* cmd =
         app.add_subcommand("render", "Render a music string offline to a 16-bit stereo WAV file");
     AddMelodyOptions(cmd, *options);
-    cmd->add_option("-o,--output", options->output, "WAV file to write")->required();
+    cmd->add_option("-o,--output", options->output, "WAV file to write ('-' for standard output)")
+        ->required();
     cmd->add_option("--sample-rate", options->sampleRate,
                     "Sample rate, 8000-96000 Hz (default 44100)");
     cmd->callback([cmd, options] { RunRender(*options, cmd); });

@@ -18,8 +18,9 @@ int RunCommandLine(int argc, char** argv) {
                  "korrinmusic-cli"};
     app.set_version_flag("--version", std::string("korrinmusic-cli ") + KORRIN_VERSION);
     app.require_subcommand(1);
-    app.footer("Exit status: 0 done, 1 the work could not be done, 2 wrong command line, 130 play "
-               "interrupted.\nSoundFont and audio driver: --soundfont/--driver, or "
+    app.footer("Exit status: 0 done, 1 the work could not be done, 2 wrong command line, 130 "
+               "interrupted (Ctrl-C), 143 terminated (SIGTERM).\nSoundFont and audio driver: "
+               "--soundfont/--driver, or "
                "KORRINMUSIC_SOUNDFONT and KORRINMUSIC_AUDIO_DRIVER.\n"
                "COMMAND --help describes a command; the manual page is korrinmusic-cli(1).");
     app.fallthrough(false);

@@ -4,6 +4,7 @@
 #include "SoundError.h"
 #include "SoundFontLocator.h"
 #include "Synthesizer.h"
+#include "music/MelodyLength.h"
 #include "music/NotePlayer.h"
 
 #include <sndfile.h>
@@ -13,6 +14,8 @@ namespace {
 
 // Frames rendered per call; a multiple of the synthesizer's 64-frame block.
 constexpr int kChunkFrames = 4096;
+// 16-bit stereo.
+constexpr double kBytesPerFrame = 4.0;
 // Steps are handed to the sequencer this far ahead of the audio rendered.
 constexpr double kScheduleAheadMs = 1000.0;
 
@@ -107,16 +110,25 @@ std::vector<float> OfflineRenderer::RenderToMemory(const NoteArrays& notes, floa
 }
 
 bool OfflineRenderer::RenderToWav(const NoteArrays& notes, float speed, double tailMs,
-                                  const std::string& path,
+                                  int descriptor, const std::string& name,
                                   const std::function<void(const PlaybackStep&)>& onStep,
                                   const Progress& progress) {
+    // libsndfile writes a WAV past 4 GiB with its sizes wrapped round, so that readers see a
+    // few seconds; such a render is refused before it starts. The slack covers the rendering
+    // in whole chunks.
+    constexpr double kMaxWavBytes = 4294967295.0 - 44.0;
+    const double longest =
+        (MelodyLength::Of(notes, speed) + tailMs) / 1000.0 * sampleRate() + 2.0 * kChunkFrames;
+    if (longest * kBytesPerFrame > kMaxWavBytes) {
+        throw SoundError("cannot write " + name + ": longer than a WAV file can hold (4 GiB)");
+    }
     SF_INFO info{};
     info.samplerate = static_cast<int>(synth_->sampleRate());
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SndFilePtr file(sf_open(path.c_str(), SFM_WRITE, &info), sf_close);
+    SndFilePtr file(sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE), sf_close);
     if (!file) {
-        throw SoundError("cannot write " + path + ": " + sf_strerror(nullptr));
+        throw SoundError("cannot write " + name + ": " + sf_strerror(nullptr));
     }
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
     bool failed = false;
@@ -133,7 +145,7 @@ bool OfflineRenderer::RenderToWav(const NoteArrays& notes, float speed, double t
         },
         onStep, goOn);
     if (failed || sf_close(file.release()) != 0) {
-        throw SoundError("cannot write " + path + ": the disk may be full");
+        throw SoundError("cannot write " + name + ": the disk may be full");
     }
     return complete;
 }

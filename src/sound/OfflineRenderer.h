@@ -40,9 +40,13 @@ public:
                        const Progress& progress = {});
     // As Render, into memory.
     std::vector<float> RenderToMemory(const NoteArrays& notes, float speed, double tailMs);
-    // As Render, into a 16-bit stereo WAV file. Throws SoundError when it cannot be written.
-    // Returns false when `progress` ended it early (the file then holds only a part).
-    bool RenderToWav(const NoteArrays& notes, float speed, double tailMs, const std::string& path,
+    // As Render, into a 16-bit stereo WAV file written from the start of the open, seekable
+    // file `descriptor` (which stays open); `name` names it in messages. Throws SoundError
+    // when it cannot be written or would exceed the 4 GiB a WAV file holds (checked before
+    // anything is written). Returns false when `progress` ended it early (the file then
+    // holds only a part).
+    bool RenderToWav(const NoteArrays& notes, float speed, double tailMs, int descriptor,
+                     const std::string& name,
                      const std::function<void(const PlaybackStep&)>& onStep = {},
                      const Progress& progress = {});
 

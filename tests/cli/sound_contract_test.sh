@@ -3,7 +3,7 @@
 # play runs in real time through FluidSynth's file driver (no sound card needed); every
 # melody here is short.
 set -u
-cli="$1"
+cli=$(realpath "$1")
 soundfont="$2"
 failures=0
 work=$(mktemp -d)
@@ -77,7 +77,8 @@ stop_ms=$((($(date +%s%N) - start) / 1000000))
 # What is missing is said, on one line, with a non-zero exit.
 expect_status "play no driver" 1 "$cli" play O4C --soundfont "$soundfont" --driver no-such-driver
 grep -q "no-such-driver" "$work/err" || fail "play names the failed driver: $(cat "$work/err")"
-expect_status "play no soundfont" 1 "$cli" play O4C --soundfont "$work/none.sf2" --driver file
+expect_status "play no soundfont" 1 "$cli" play O4C --soundfont "$work/none.sf2" --driver file \
+    --driver-file "$work/none.wav"
 grep -q "fluid-soundfont-gm" "$work/err" || fail "play says what to install: $(cat "$work/err")"
 expect_status "render no soundfont" 1 "$cli" render O4C -o "$work/e.wav" --soundfont "$work/none.sf2"
 # A file that is no SoundFont: one line of ours, nothing printed by FluidSynth's helper libraries.
@@ -99,6 +100,64 @@ expect_status "instrument 0" 2 "$cli" play O4C --instrument 0
 expect_status "instrument 129" 2 "$cli" render O4C -o "$work/f.wav" --instrument 129
 expect_status "period size" 2 "$cli" play O4C --period-size 32
 expect_status "sample rate" 2 "$cli" render O4C -o "$work/f.wav" --sample-rate 100
+
+expect_status "speed below 0.01" 2 "$cli" render O4C -o "$work/f.wav" --speed 0.009
+expect_status "speed 1e-30" 2 "$cli" render O4C -o "$work/f.wav" --speed 1e-30
+expect_status "speed above 100" 2 "$cli" play O4C --speed 100.5
+expect_status "trace to the WAV's stdout" 2 "$cli" render O4C -o - --trace
+# The file driver never picks a file name of its own.
+(cd "$work" && expect_status "driver file without a file" 2 "$cli" play O4C --driver file)
+[[ ! -e "$work/fluidsynth.wav" ]] || fail "play --driver file wrote ./fluidsynth.wav"
+
+# More than 24 hours of sound: refused before anything is written.
+expect_status "render too long" 1 "$cli" render "$(printf ']%.0s' {1..100})C" -o "$work/long.wav" \
+    --soundfont "$soundfont"
+grep -q "24 hours" "$work/err" || fail "render too long: $(cat "$work/err")"
+[[ ! -e "$work/long.wav" ]] || fail "render too long wrote a file"
+
+# A WAV file holds 4 GiB: 5.6 hours at 96 kHz are refused before anything is written.
+expect_status "render beyond 4 GiB" 1 "$cli" render "1$(printf 'C%.0s' {1..100})" --speed 0.01 \
+    --sample-rate 96000 -o "$work/huge.wav" --soundfont "$soundfont"
+grep -q "4 GiB" "$work/err" || fail "render beyond 4 GiB: $(cat "$work/err")"
+compgen -G "$work/huge.wav*" >/dev/null && fail "render beyond 4 GiB left a file"
+
+# -o -: the same WAV on standard output.
+"$cli" render O4C -o - --soundfont "$soundfont" | cat >"$work/stdout.wav" || fail "render -o -"
+"$cli" render O4C -o "$work/file.wav" --soundfont "$soundfont"
+cmp -s "$work/stdout.wav" "$work/file.wav" || fail "render -o - differs from the file"
+
+# Targets that are not plain writable files are refused and left as they were; a symlink leads
+# to the file that is written.
+mkfifo "$work/fifo.wav"
+printf 'keep' >"$work/readonly.wav" && chmod 0444 "$work/readonly.wav"
+for target in fifo.wav readonly.wav; do
+    expect_status "render to $target" 1 "$cli" render O4C -o "$work/$target" --soundfont "$soundfont"
+done
+[[ -p "$work/fifo.wav" && $(cat "$work/readonly.wav") == keep ]] || fail "refused targets changed"
+ln -s file.wav "$work/link.wav"
+"$cli" render O4D -o "$work/link.wav" --soundfont "$soundfont" || fail "render to a symlink"
+[[ -L "$work/link.wav" && $(head -c 4 "$work/file.wav") == RIFF ]] || fail "symlink not followed"
+cmp -s "$work/stdout.wav" "$work/file.wav" && fail "the file behind the symlink was not rewritten"
+
+# A signal during a long render removes the temporary file, leaves the old WAV as it was, and
+# ends with 130 (SIGINT) or 143 (SIGTERM).
+for signal in INT TERM; do
+    cp "$work/stdout.wav" "$work/old.wav"
+    "$cli" render "1$(printf 'C%.0s' {1..40})" --speed 0.01 -o "$work/old.wav" \
+        --soundfont "$soundfont" 2>/dev/null &
+    pid=$!
+    for ((i = 0; i < 20000; i++)); do
+        compgen -G "$work/old.wav.tmp-*" >/dev/null && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.005
+    done
+    kill -"$signal" "$pid"
+    wait "$pid"; status=$?
+    want=$([[ $signal == INT ]] && echo 130 || echo 143)
+    [[ $status -eq $want ]] || fail "SIG$signal during render: exit $status, want $want"
+    cmp -s "$work/old.wav" "$work/stdout.wav" || fail "SIG$signal: the old WAV changed"
+    compgen -G "$work/old.wav.tmp-*" >/dev/null && fail "SIG$signal: temporary file left"
+done
 
 if [[ $failures -gt 0 ]]; then
     echo "$failures failure(s)"

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using korrin::MelodyExport;
@@ -201,6 +202,92 @@ private slots:
         QVERIFY(FilesIn(InDir(QStringLiteral("locked"))).isEmpty());
     }
 
+    // What the writer refuses is named in Japanese and left exactly as it was.
+    void refusedTarget_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo"
+                              << "ファイルではないもの";
+        QTest::newRow("read-only") << "readonly"
+                                   << "読み取り専用のファイル";
+    }
+    void refusedTarget() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        w().EditField2->setPlainText(QStringLiteral("O4C"));
+        for (const char* extension : {".mid", ".wav"}) {
+            boxes_.texts.clear();
+            chosen_ = InDir(name + QLatin1String(extension));
+            const QByteArray path = QFile::encodeName(chosen_);
+            if (name == QLatin1String("fifo")) {
+                QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+            } else {
+                QFile keep(chosen_);
+                QVERIFY(keep.open(QIODevice::WriteOnly));
+                keep.write("keep");
+                keep.close();
+                QVERIFY(keep.setPermissions(QFile::ReadOwner | QFile::ReadGroup));
+            }
+            if (QLatin1String(extension) == QLatin1String(".mid")) {
+                w().FileExportMidi_Action();
+            } else {
+                WavExportJob* job = MelodyExport::ExportWav(w());
+                QVERIFY(job != nullptr);
+                QSignalSpy finished(job, &WavExportJob::Finished);
+                QVERIFY(finished.wait(20000));
+                QCOMPARE(finished.front().front().value<WavExportJob::Outcome>(),
+                         WavExportJob::Outcome::Failed);
+            }
+            QCOMPARE(boxes_.texts.size(), 1);
+            QVERIFY2(boxes_.texts.front().contains(QDir::toNativeSeparators(chosen_)),
+                     qPrintable(boxes_.texts.front()));
+            QVERIFY2(boxes_.texts.front().contains(reason), qPrintable(boxes_.texts.front()));
+            struct stat status {};
+            QCOMPARE(::stat(path.constData(), &status), 0);
+            if (name == QLatin1String("fifo")) {
+                QVERIFY(S_ISFIFO(status.st_mode));
+            } else {
+                QCOMPARE(status.st_mode & 0777, 0440u);
+                QFile keep(chosen_);
+                QVERIFY(keep.open(QIODevice::ReadOnly));
+                QCOMPARE(keep.readAll(), QByteArray("keep"));
+            }
+        }
+        const QStringList left =
+            QDir(dir_->path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left.size(), 2); // no temporary file beside them
+    }
+
+    // Longer than a day of sound: refused before a file is asked for.
+    void tooLong_data() {
+        QTest::addColumn<QString>("melody");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("dotted to the longest length")
+            << QString(100, QLatin1Char(']')) + QStringLiteral("C") << "1.0";
+        QTest::newRow("slow") << QString(2000, QLatin1Char('C')) << "0.01";
+        QTest::newRow("absurdly slow") << QStringLiteral("C") << "0.000000000000001";
+    }
+    void tooLong() {
+        QFETCH(QString, melody);
+        QFETCH(QString, speed);
+        w().EditField2->setPlainText(melody);
+        w().NoteSpeed->setText(speed);
+        int asked = 0;
+        MelodyExport::Chooser() = [&](QWidget*, MelodyExport::Kind) {
+            ++asked;
+            return InDir(QStringLiteral("long"));
+        };
+        w().FileExportMidi_Action();
+        QVERIFY(MelodyExport::ExportWav(w()) == nullptr);
+        MelodyExport::Chooser() = [this](QWidget*, MelodyExport::Kind) { return chosen_; };
+        const QStringList expected(
+            2, QStringLiteral("この曲は長すぎて書き出せません（24時間まで）。"));
+        QCOMPARE(boxes_.texts, expected);
+        QCOMPARE(asked, 0);
+        QVERIFY(FilesIn(dir_->path()).isEmpty());
+    }
+
     // The real dialog, driven through its name field: the extension is added when missing.
     void saveDialog_addsTheExtension_data() {
         QTest::addColumn<int>("kind");
@@ -247,6 +334,9 @@ private slots:
             << system(EACCES) << "このフォルダに書き込む権限がありません。";
         QTest::newRow("sndfile, full disk") << "cannot write /m/x.wav: the disk may be full"
                                             << "ディスクの空きが足りない可能性があります。";
+        QTest::newRow("WAV beyond 4 GiB")
+            << "cannot write /m/x.wav: longer than a WAV file can hold (4 GiB)"
+            << "WAVファイルに入る長さ（4GB、44.1kHzで約6時間45分）を超えています。";
         QTest::newRow("no SoundFont") << "No General MIDI SoundFont found (tried ...)"
                                       << "音を作るためのSoundFontを読み込めません。";
         QTest::newRow("unknown") << "something else"

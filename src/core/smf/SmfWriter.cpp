@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace korrin {
 namespace {
@@ -14,15 +15,47 @@ constexpr std::uint8_t kProgramChange = 0xC0;
 constexpr std::uint8_t kNoteVelocity = 100;
 constexpr std::uint8_t kReleaseVelocity = 64;
 constexpr std::uint64_t kMaxDelta = 0x0FFFFFFF; // the largest four-byte variable-length value
+// Times beyond this are held there: it converts to an integer exactly and sums of such gaps
+// cannot overflow the tick count.
+constexpr double kMaxTick = 0x1p60;
+constexpr std::uint64_t kMaxTrackBytes = 0xFFFFFFFF; // the chunk length field's four bytes
+constexpr std::size_t kHeaderBytes = 22;             // MThd chunk and the MTrk chunk's header
+constexpr const char* kTooLong = "the MIDI track would be longer than 4 GiB";
 
+std::string BigEndian(std::uint64_t value, int bytes) {
+    std::string out;
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
+        out += static_cast<char>((value >> shift) & 0xFF);
+    }
+    return out;
+}
+
+std::string FileHeader(std::uint64_t trackBytes) {
+    if (trackBytes > kMaxTrackBytes) {
+        throw std::length_error(kTooLong);
+    }
+    return "MThd" + BigEndian(6, 4) + BigEndian(0, 2) + BigEndian(1, 2) +
+           BigEndian(SmfWriter::kTicksPerQuarter, 2) + "MTrk" + BigEndian(trackBytes, 4);
+}
+
+std::uint64_t TickAt(double milliseconds) {
+    // NaN and negative times are 0; max() and min() keep NaN out by their argument order.
+    const double clamped = std::min(std::max(0.0, milliseconds), kMaxTick);
+    return static_cast<std::uint64_t>(std::llround(clamped));
+}
+
+// The track's bytes, counted and either kept whole (no sink) or handed to the sink whenever
+// kChunkBytes have gathered.
 class TrackBuilder {
 public:
+    explicit TrackBuilder(const SmfWriter::ByteSink* sink) : sink_(sink) {}
+
     void Meta(std::uint64_t tick, std::uint8_t type, std::string_view data) {
         Delta(tick);
         Byte(0xFF);
         Byte(type);
         VarLen(data.size());
-        bytes_ += data;
+        Bytes(data);
     }
     void Channel(std::uint64_t tick, std::uint8_t status, std::uint8_t a) {
         Delta(tick);
@@ -33,10 +66,34 @@ public:
         Channel(tick, status, a);
         Byte(b);
     }
-    const std::string& bytes() const { return bytes_; }
+    // Hands what is left to the sink.
+    void Flush() {
+        if (sink_ != nullptr && !bytes_.empty()) {
+            (*sink_)(bytes_);
+            bytes_.clear();
+        }
+    }
+    std::uint64_t size() const { return size_; }
+    std::string& bytes() { return bytes_; }
 
 private:
-    void Byte(unsigned value) { bytes_ += static_cast<char>(value & 0xFF); }
+    void Byte(unsigned value) {
+        bytes_ += static_cast<char>(value & 0xFF);
+        Grew(1);
+    }
+    void Bytes(std::string_view data) {
+        bytes_ += data;
+        Grew(data.size());
+    }
+    void Grew(std::size_t count) {
+        size_ += count;
+        if (size_ > kMaxTrackBytes) {
+            throw std::length_error(kTooLong);
+        }
+        if (sink_ != nullptr && bytes_.size() >= SmfWriter::kChunkBytes) {
+            Flush();
+        }
+    }
 
     void VarLen(std::uint64_t value) {
         char groups[10];
@@ -53,31 +110,78 @@ private:
 
     // Gaps longer than one delta can hold are bridged with empty text events.
     void Delta(std::uint64_t tick) {
+        tick = std::max(tick, lastTick_); // a negative duration does not turn time back
         std::uint64_t gap = tick - lastTick_;
+        // Refused before the bridges are made: a gap of 2^60 ticks needs 2^32 of them.
+        constexpr std::uint64_t kBridgeBytes = 7;
+        if ((gap - std::min(gap, kMaxDelta)) / kMaxDelta >
+            (kMaxTrackBytes - size_) / kBridgeBytes) {
+            throw std::length_error(kTooLong);
+        }
         while (gap > kMaxDelta) {
             VarLen(kMaxDelta);
-            bytes_ += std::string_view("\xFF\x01\x00", 3); // an empty text event
+            Bytes(std::string_view("\xFF\x01\x00", 3)); // an empty text event
             gap -= kMaxDelta;
         }
         VarLen(gap);
         lastTick_ = tick;
     }
 
+    const SmfWriter::ByteSink* sink_;
     std::string bytes_;
+    std::uint64_t size_ = 0;
     std::uint64_t lastTick_ = 0;
 };
 
-std::string BigEndian(std::uint64_t value, int bytes) {
-    std::string out;
-    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
-        out += static_cast<char>((value >> shift) & 0xFF);
+// The track of a melody, entry by entry: legato notes, rests as time.
+class MelodyTrack {
+public:
+    MelodyTrack(double speed, int instrument, std::string_view trackName,
+                const SmfWriter::ByteSink* sink)
+        : track_(sink), speed_(speed > 0.0 ? speed : 1.0) { // the player takes only positive
+        track_.Meta(0, 0x03, trackName);
+        track_.Meta(0, 0x51, BigEndian(SmfWriter::kMicrosecondsPerQuarter, 3));
+        track_.Channel(0, kProgramChange,
+                       static_cast<std::uint8_t>(std::clamp(instrument, 1, 128) - 1));
     }
-    return out;
-}
 
-std::uint64_t TickAt(double milliseconds) {
-    return static_cast<std::uint64_t>(std::llround(std::max(0.0, milliseconds)));
-}
+    void Entry(std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        const std::uint64_t tick = TickAt(now_);
+        if (sounding_ >= 0) {
+            track_.Channel(tick, kNoteOff, static_cast<std::uint8_t>(sounding_), kReleaseVelocity);
+            sounding_ = -1;
+        }
+        if (velocity > 0) {
+            if (pitch >= 0 && pitch <= 127) {
+                track_.Channel(tick, kNoteOn, static_cast<std::uint8_t>(pitch), kNoteVelocity);
+                sounding_ = pitch;
+            } else {
+                ++skippedNotes_;
+            }
+        }
+        now_ += duration / speed_;
+    }
+
+    TrackBuilder& Finish() {
+        const std::uint64_t end = TickAt(now_);
+        if (sounding_ >= 0) {
+            track_.Channel(end, kNoteOff, static_cast<std::uint8_t>(sounding_), kReleaseVelocity);
+        }
+        track_.Meta(end, 0x2F, {});
+        track_.Flush();
+        return track_;
+    }
+
+    double lengthMs() const { return now_; }
+    std::size_t skippedNotes() const { return skippedNotes_; }
+
+private:
+    TrackBuilder track_;
+    double speed_;
+    double now_ = 0.0;
+    int sounding_ = -1;
+    std::size_t skippedNotes_ = 0;
+};
 
 } // namespace
 
@@ -88,45 +192,42 @@ SmfWriter::Result SmfWriter::WriteMelody(const MusicBox& box, double speed, int 
 
 SmfWriter::Result SmfWriter::WriteMelody(const MusicBox& box, std::size_t first, std::size_t last,
                                          double speed, int instrument, std::string_view trackName) {
-    if (!(speed > 0.0)) {
-        speed = 1.0; // the player accepts only positive speeds either
-    }
-    Result result;
-    TrackBuilder track;
-    track.Meta(0, 0x03, trackName);
-    track.Meta(0, 0x51, BigEndian(kMicrosecondsPerQuarter, 3));
-    track.Channel(0, kProgramChange, static_cast<std::uint8_t>(std::clamp(instrument, 1, 128) - 1));
-
-    double now = 0.0;
-    int sounding = -1;
+    MelodyTrack melody(speed, instrument, trackName, nullptr);
     last = std::min(last, box.EntryCount());
     for (std::size_t i = std::max<std::size_t>(first, 1); i <= last; ++i) {
-        const std::uint64_t tick = TickAt(now);
-        if (sounding >= 0) {
-            track.Channel(tick, kNoteOff, static_cast<std::uint8_t>(sounding), kReleaseVelocity);
-            sounding = -1;
-        }
-        const std::int32_t pitch = box.Pitch()[i];
-        if (box.Velocity()[i] > 0) {
-            if (pitch >= 0 && pitch <= 127) {
-                track.Channel(tick, kNoteOn, static_cast<std::uint8_t>(pitch), kNoteVelocity);
-                sounding = pitch;
-            } else {
-                ++result.skippedNotes;
-            }
-        }
-        now += box.Duration()[i] / speed;
+        melody.Entry(box.Pitch()[i], box.Velocity()[i], box.Duration()[i]);
     }
-    const std::uint64_t end = TickAt(now);
-    if (sounding >= 0) {
-        track.Channel(end, kNoteOff, static_cast<std::uint8_t>(sounding), kReleaseVelocity);
-    }
-    track.Meta(end, 0x2F, {});
-
-    result.bytes = "MThd" + BigEndian(6, 4) + BigEndian(0, 2) + BigEndian(1, 2) +
-                   BigEndian(kTicksPerQuarter, 2) + "MTrk" + BigEndian(track.bytes().size(), 4) +
-                   track.bytes();
+    TrackBuilder& track = melody.Finish();
+    Result result;
+    result.skippedNotes = melody.skippedNotes();
+    result.bytes = FileHeader(track.size()) + track.bytes();
     return result;
+}
+
+SmfWriter::Measured SmfWriter::MeasureMelody(std::string_view text, double speed, int instrument,
+                                             std::string_view trackName) {
+    const ByteSink discard = [](std::string_view) {};
+    MelodyTrack melody(speed, instrument, trackName, &discard);
+    MusicBox scanner;
+    scanner.ScanLine(text, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        melody.Entry(pitch, velocity, duration);
+    });
+    const std::uint64_t trackBytes = melody.Finish().size();
+    return {kHeaderBytes + trackBytes, melody.lengthMs(), melody.skippedNotes()};
+}
+
+void SmfWriter::StreamMelody(std::string_view text, double speed, int instrument,
+                             std::string_view trackName, const Measured& measured,
+                             const ByteSink& sink) {
+    sink(FileHeader(measured.bytes - kHeaderBytes));
+    MelodyTrack melody(speed, instrument, trackName, &sink);
+    MusicBox scanner;
+    scanner.ScanLine(text, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        melody.Entry(pitch, velocity, duration);
+    });
+    if (melody.Finish().size() + kHeaderBytes != measured.bytes) {
+        throw std::logic_error("the melody changed between measuring and writing it");
+    }
 }
 
 } // namespace korrin

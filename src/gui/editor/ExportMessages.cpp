@@ -37,6 +37,13 @@ QString ExportMessages::ReasonOf(const std::string& detail) {
         {EISDIR, QT_TR_NOOP("同じ名前のフォルダがあります。")},
     }};
     const std::string_view text(detail);
+    // The writer's own refusals, which leave the target as it was.
+    if (text.find("not a regular file") != std::string_view::npos) {
+        return tr("同じ名前の、ファイルではないもの（装置など）があります。");
+    }
+    if (text.find("the file is read-only") != std::string_view::npos) {
+        return tr("読み取り専用のファイルなので、上書きできません。");
+    }
     for (const auto& [error, reason] : reasons) {
         if (text.find(std::strerror(error)) != std::string_view::npos) {
             return tr(reason);
@@ -44,6 +51,9 @@ QString ExportMessages::ReasonOf(const std::string& detail) {
     }
     if (text.find("SoundFont") != std::string_view::npos) {
         return tr("音を作るためのSoundFontを読み込めません。");
+    }
+    if (text.find("longer than a WAV file can hold") != std::string_view::npos) {
+        return tr("WAVファイルに入る長さ（4GB、44.1kHzで約6時間45分）を超えています。");
     }
     // libsndfile reports a failed write without the system's reason.
     if (text.find("disk may be full") != std::string_view::npos) {
@@ -61,6 +71,10 @@ QString ExportMessages::RenderFailed(const QString& file, const std::string& det
     return WithReason(
         tr("WAVファイル「%1」を書き出せませんでした。").arg(QDir::toNativeSeparators(file)),
         detail);
+}
+
+QString ExportMessages::TooLong() {
+    return tr("この曲は長すぎて書き出せません（24時間まで）。");
 }
 
 QString ExportMessages::NotesLeftOut(std::size_t count) {

@@ -15,6 +15,8 @@ public:
     static QString WriteFailed(const QString& file, const std::string& detail);
     static QString RenderFailed(const QString& file, const std::string& detail);
     static QString NotesLeftOut(std::size_t count);
+    // A melody longer than the exports write.
+    static QString TooLong();
 
     // The system's reason given in `detail`, said in Japanese; empty when not known.
     static QString ReasonOf(const std::string& detail);

@@ -7,6 +7,7 @@
 #include "editor/WavExportJob.h"
 #include "io/AtomicFile.h"
 #include "music/LeadingNumber.h"
+#include "music/MelodyLength.h"
 #include "music/MusicBox.h"
 #include "music/PlaybackCursor.h"
 #include "smf/SmfWriter.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <stdexcept>
 
 namespace korrin {
 
@@ -45,37 +47,59 @@ float MelodyExport::ExportSpeed(MusicWindow& window) {
     return typed > 0.0f ? typed : window.kestoNotePlayer.Speed();
 }
 
+// The file is streamed from the text as the command line's export does, so a long melody
+// needs no note arrays and no whole file in memory.
 void MelodyExport::ExportMidi(MusicWindow& window) {
+    const std::string text = window.EditField2->toPlainText().toStdString();
+    const float speed = ExportSpeed(window);
+    const int instrument = window.kestoNotePlayer.Instrument();
+    SmfWriter::Measured measured;
+    try {
+        measured = SmfWriter::MeasureMelody(text, speed, instrument, kTrackName);
+    } catch (const std::length_error&) {
+        measured.lengthMs = MelodyLength::kMaxExportMs + 1.0;
+    }
+    if (measured.lengthMs > MelodyLength::kMaxExportMs) {
+        MessageBoxes::Current().Warn(&window, tr("MIDIファイルに書き出す"),
+                                     ExportMessages::TooLong());
+        return;
+    }
     const QString file = Chooser()(&window, Kind::Midi);
     if (file.isEmpty()) {
         return;
     }
-    MusicBox box;
-    box.ParseLine(window.EditField2->toPlainText().toStdString());
-    const SmfWriter::Result smf = SmfWriter::WriteMelody(
-        box, ExportSpeed(window), window.kestoNotePlayer.Instrument(), kTrackName);
     try {
-        AtomicFile::Write(file.toStdString(), smf.bytes);
+        AtomicFile out(file.toStdString());
+        SmfWriter::StreamMelody(text, speed, instrument, kTrackName, measured,
+                                [&out](std::string_view piece) { out.Append(piece); });
+        out.Commit();
     } catch (const FileWriteError& error) {
         MessageBoxes::Current().Warn(&window, tr("MIDIファイルに書き出す"),
                                      ExportMessages::WriteFailed(file, error.what()));
         return;
     }
-    if (smf.skippedNotes > 0) {
+    if (measured.skippedNotes > 0) {
         MessageBoxes::Current().Warn(&window, tr("MIDIファイルに書き出す"),
-                                     ExportMessages::NotesLeftOut(smf.skippedNotes));
+                                     ExportMessages::NotesLeftOut(measured.skippedNotes));
     }
 }
 
 WavExportJob* MelodyExport::ExportWav(MusicWindow& window) {
+    MusicBox box;
+    box.ParseLine(window.EditField2->toPlainText().toStdString());
+    NoteArrays notes{box.Pitch(), box.Velocity(), box.Duration()};
+    const float speed = ExportSpeed(window);
+    if (MelodyLength::Of(notes, speed) + WavExportJob::kTailMs > MelodyLength::kMaxExportMs) {
+        MessageBoxes::Current().Warn(&window, tr("WAVファイルに書き出す"),
+                                     ExportMessages::TooLong());
+        return nullptr;
+    }
     const QString file = Chooser()(&window, Kind::Wav);
     if (file.isEmpty()) {
         return nullptr;
     }
-    MusicBox box;
-    box.ParseLine(window.EditField2->toPlainText().toStdString());
-    auto* job = new WavExportJob(&window, NoteArrays{box.Pitch(), box.Velocity(), box.Duration()},
-                                 ExportSpeed(window), window.kestoNotePlayer.Instrument(), file);
+    auto* job = new WavExportJob(&window, std::move(notes), speed,
+                                 window.kestoNotePlayer.Instrument(), file);
     QObject::connect(job, &WavExportJob::Finished, &window,
                      [&window](WavExportJob::Outcome, const QString& message) {
                          if (!message.isEmpty()) {

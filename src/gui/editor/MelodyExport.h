@@ -28,9 +28,11 @@ public:
     // confirmation before an existing file is replaced.
     static QString SaveDialog(QWidget* parent, Kind kind);
 
-    // Writes the file (atomically) or tells the user why not.
+    // Writes the file (atomically) or tells the user why not. A melody longer than a day is
+    // refused before a file is asked for.
     static void ExportMidi(MusicWindow& window);
-    // Starts the render with its progress dialog; nullptr when no file was chosen.
+    // Starts the render with its progress dialog; nullptr when no file was chosen or the
+    // melody is too long.
     static WavExportJob* ExportWav(MusicWindow& window);
 
 private:

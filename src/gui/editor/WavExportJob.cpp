@@ -22,7 +22,6 @@ WavExportJob::WavExportJob(QWidget* parent, NoteArrays notes, float speed, int i
                            const QString& target)
     : QObject(parent), parent_(parent), notes_(std::move(notes)), speed_(speed),
       instrument_(instrument), target_(target),
-      temporary_(AtomicFile::TemporaryPathFor(target.toStdString())),
       dialog_(new QProgressDialog(tr("WAVファイルを書き出しています..."), tr("キャンセル"), 0,
                                   kProgressSteps, parent)) {
     dialog_->setObjectName(QStringLiteral("WavExportProgress"));
@@ -34,20 +33,29 @@ WavExportJob::WavExportJob(QWidget* parent, NoteArrays notes, float speed, int i
     connect(dialog_, &QProgressDialog::canceled, this, &WavExportJob::Cancel);
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &WavExportJob::Poll);
+    try {
+        file_ = std::make_unique<AtomicFile>(target.toStdString());
+    } catch (const FileWriteError& e) {
+        error_ = e.what(); // reported by Finish, as a failed render is
+    }
 }
 
 WavExportJob::~WavExportJob() {
     cancel_.store(true);
     if (thread_.joinable()) {
         thread_.join();
-        AtomicFile::Discard(temporary_);
     }
+    file_.reset(); // removes the partial file
     delete dialog_.data();
 }
 
 void WavExportJob::Start() {
     dialog_->setValue(0);
-    thread_ = std::thread([this] { Render(); });
+    if (file_) {
+        thread_ = std::thread([this] { Render(); });
+    } else {
+        done_.store(true);
+    }
     poll_.start();
 }
 
@@ -62,7 +70,7 @@ void WavExportJob::Render() {
         OfflineRenderer renderer({}, kSampleRate);
         renderer.SetInstrument(instrument_);
         const bool complete = renderer.RenderToWav(
-            notes_, speed_, kTailMs, temporary_.string(), {},
+            notes_, speed_, kTailMs, file_->descriptor(), target_.toStdString(), {},
             [this](double renderedMs, double totalMs) {
                 const double share = totalMs > 0.0 ? renderedMs / totalMs : 1.0;
                 permille_.store(static_cast<int>(std::min(share, 1.0) * kProgressSteps));
@@ -92,7 +100,9 @@ void WavExportJob::Poll() {
 }
 
 void WavExportJob::Finish() {
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
     if (dialog_) {
         dialog_->hide();
     }
@@ -106,14 +116,13 @@ void WavExportJob::Finish() {
     }
     if (outcome == Outcome::Written) {
         try {
-            AtomicFile::Commit(temporary_, target_.toStdString());
+            file_->Commit();
         } catch (const FileWriteError& e) {
             outcome = Outcome::Failed;
             message = ExportMessages::WriteFailed(target_, e.what());
         }
-    } else {
-        AtomicFile::Discard(temporary_);
     }
+    file_.reset(); // removes what was not committed
     emit Finished(outcome, message);
     deleteLater();
 }

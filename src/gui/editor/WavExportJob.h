@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
-#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,10 +17,13 @@ class QWidget;
 
 namespace korrin {
 
+class AtomicFile;
+
 // One WAV export: renders the notes offline on a thread of its own (through the same
-// renderer as `korrinmusic-cli render`) into a temporary file beside the target, shows a
-// progress dialog that can cancel, and on the GUI thread either renames the finished file
-// over the target or removes the partial one. Deletes itself when done.
+// renderer and atomic writer as `korrinmusic-cli render`) into a temporary file beside the
+// target, shows a progress dialog that can cancel, and on the GUI thread either renames the
+// finished file over the target or removes the partial one. A target the writer refuses
+// ends the job as Failed at once. Deletes itself when done.
 class WavExportJob : public QObject {
     Q_OBJECT
 public:
@@ -51,14 +54,14 @@ private:
     const float speed_;
     const int instrument_;
     const QString target_;
-    const std::filesystem::path temporary_;
+    std::unique_ptr<AtomicFile> file_; // null when the target was refused
     QPointer<QProgressDialog> dialog_; // a child of the window, which may delete it first
     QTimer poll_;
     std::thread thread_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> done_{false};
     std::atomic<int> permille_{0};
-    std::mutex mutex_; // guards outcome_ and error_ until done_
+    std::mutex mutex_; // guards outcome_ and error_ until done_ (error_ may be set before Start)
     Outcome outcome_ = Outcome::Failed;
     std::string error_;
 };

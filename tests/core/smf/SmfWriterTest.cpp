@@ -4,7 +4,9 @@
 #include "music/MusicBox.h"
 #include "smf/ZanMidiClass.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,72 @@ TEST(SmfWriter, GapsBeyondOneDeltaAreBridged) {
         total += e.mDeltatime;
     }
     EXPECT_EQ(total, 21474836470ull + 3750u);
+}
+
+// Streamed from the text in pieces, the file is the one WriteMelody makes of the parsed notes.
+TEST(SmfWriter, StreamedFileEqualsTheWholeOne) {
+    struct Case {
+        std::string text;
+        double speed;
+        int instrument;
+    };
+    std::string many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "O4 8CD,E[F]G>A<B"; // more than one piece
+    }
+    const Case cases[] = {
+        {"O4 4C,D8E", 1.0, 41},
+        {"", 2.0, 1},
+        {"LLLLLC O4C >>>>>>>>>C", 0.5, 128},
+        {"1" + std::string(40, ']') + "C4C", 0.1, 1}, // bridged gaps
+        {many, 3.0, 7},
+    };
+    for (const Case& c : cases) {
+        MusicBox box;
+        box.ParseLine(c.text);
+        const SmfWriter::Result whole = SmfWriter::WriteMelody(box, c.speed, c.instrument, "t");
+        const SmfWriter::Measured measured =
+            SmfWriter::MeasureMelody(c.text, c.speed, c.instrument, "t");
+        std::string streamed;
+        std::size_t largestPiece = 0;
+        SmfWriter::StreamMelody(c.text, c.speed, c.instrument, "t", measured,
+                                [&](std::string_view piece) {
+                                    streamed += piece;
+                                    largestPiece = std::max(largestPiece, piece.size());
+                                });
+        EXPECT_EQ(streamed, whole.bytes) << c.text.substr(0, 40);
+        EXPECT_EQ(measured.bytes, whole.bytes.size());
+        EXPECT_EQ(measured.skippedNotes, whole.skippedNotes);
+        EXPECT_LE(largestPiece, SmfWriter::kChunkBytes + 16);
+    }
+}
+
+TEST(SmfWriter, MeasuredLengthIsTheHeardLength) {
+    EXPECT_DOUBLE_EQ(SmfWriter::MeasureMelody("O4 4C,D8E", 2.0, 1, "t").lengthMs,
+                     (375 + 375 + 375 + 187) / 2.0);
+    EXPECT_DOUBLE_EQ(SmfWriter::MeasureMelody("", 1.0, 1, "t").lengthMs, 0.0);
+}
+
+// Lengths far beyond any file: refused as too long for a track, quickly and without undefined
+// behaviour, instead of gigabytes of bridging events or a wrapped length field.
+TEST(SmfWriter, AbsurdLengthsAreRefusedNotWrapped) {
+    const std::string longest = std::string(100, ']') + "C"; // every entry held at 2^31 - 1 ms
+    for (const double speed : {1e-14, 1e-30, 1e-300}) {
+        MusicBox box;
+        box.ParseLine(longest + "D");
+        EXPECT_THROW(SmfWriter::WriteMelody(box, speed, 1, "t"), std::length_error) << speed;
+        EXPECT_THROW(SmfWriter::MeasureMelody(longest + "D", speed, 1, "t"), std::length_error)
+            << speed;
+    }
+    MusicBox backwards;
+    backwards.AddNote(60, 100, 1000);
+    backwards.AddNote(62, 100, -5000);
+    backwards.AddNote(64, 100, 1000);
+    const std::vector<Heard> events =
+        ChannelEvents(ReadBack(SmfWriter::WriteMelody(backwards, 1.0, 1, "t").bytes));
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events[3].positionMs, 1000u); // the negative duration takes no time
+    EXPECT_EQ(events[5].positionMs, 1000u);
 }
 
 } // namespace
