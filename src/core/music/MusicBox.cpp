@@ -372,7 +372,7 @@ void MusicBox::SetSpeed(float speed) {
         std::lock_guard lock(mutex_);
         speed_ = speed;
         if (isPlaying_) {
-            tim_->speedChanged = true;
+            tim_->ChangeSpeed(speed);
         }
     }
     wakeUp_.notify_all();
@@ -395,7 +395,7 @@ void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
     previous.reset();
     std::lock_guard lock(mutex_);
     isPlaying_ = true;
-    tim_ = std::make_unique<TimerThread>(*this, NotesOf(entries), entries.first, loop);
+    tim_ = std::make_unique<TimerThread>(*this, NotesOf(entries), speed_, entries.first, loop);
     tim_->Start();
 }
 
