@@ -116,33 +116,40 @@ void TimerThread::Run() {
 
 void TimerThread::ChangeSpeed(float speed) {
     if (speedChange_) {
-        // The cursor has not reached the earlier change yet: it takes the latest speed.
+        // The thread has not yet handed over every step due before the earlier change: the
+        // entries from that change on take the latest speed.
         speedChange_->speed = speed;
     } else {
         speedChange_ = SpeedChange{scheduler_->clockMs() - originMs_, speed};
     }
+    retimeFromMs_ = speedChange_->atMs;
     retimeNeeded_ = true;
+    // Steps handed over after the change are taken back before any other is made (Run), so a
+    // cursor that has gone past the change stands where the change applies once wound back.
+    ApplyReachedSpeedChange();
 }
 
-double TimerThread::NextStepMs() const {
-    const double atSpeedMs = cursor_.NextStepMs(notes_, speed_);
-    if (speedChange_ && atSpeedMs > speedChange_->atMs) {
-        return std::max(
-            {cursor_.NextStepMs(notes_, speedChange_->speed), notBeforeMs_, speedChange_->atMs});
-    }
-    return std::max(atSpeedMs, notBeforeMs_);
-}
-
-PlaybackStep TimerThread::NextStep() {
+void TimerThread::ApplyReachedSpeedChange() {
     // Steps due before a speed change keep their times, however late they are handed over; the
     // entry sounding at the change lasts at the new speed from its own start, but ends no
     // earlier than the change.
-    if (speedChange_ && cursor_.NextStepMs(notes_, speed_) > speedChange_->atMs) {
+    if (speedChange_ &&
+        (cursor_.finished() || cursor_.NextStepMs(notes_, speed_) > speedChange_->atMs)) {
         speed_ = speedChange_->speed;
         notBeforeMs_ = std::max(notBeforeMs_, speedChange_->atMs);
         speedChange_.reset();
     }
-    return *cursor_.Next(notes_, speed_, notBeforeMs_);
+}
+
+double TimerThread::NextStepMs() const {
+    // A change not applied yet is one the cursor has not reached: the next step is before it.
+    return std::max(cursor_.NextStepMs(notes_, speed_), notBeforeMs_);
+}
+
+PlaybackStep TimerThread::NextStep() {
+    PlaybackStep step = *cursor_.Next(notes_, speed_, notBeforeMs_);
+    ApplyReachedSpeedChange();
+    return step;
 }
 
 void TimerThread::TakeDueSteps(double horizonMs, std::vector<PlaybackStep>& batch) {
@@ -178,8 +185,7 @@ void TimerThread::TakeBackRetimed(std::vector<PlaybackStep>& batch) {
     std::size_t kept = queued_.size() - dropped;
     // Steps a late scheduler has not performed although their time has come are still due at
     // that time: they go back as they were, so that a stall never moves the notes after it.
-    while (kept < queued_.size() && speedChange_ &&
-           queued_[kept].step.offsetMs <= speedChange_->atMs) {
+    while (kept < queued_.size() && queued_[kept].step.offsetMs <= retimeFromMs_) {
         batch.push_back(queued_[kept].step);
         ++kept;
     }

@@ -82,6 +82,8 @@ private:
     void TakeDueSteps(double horizonMs, std::vector<PlaybackStep>& batch);
     PlaybackStep NextStep();
     double NextStepMs() const;
+    // Puts a speed change into force once the cursor stands at the entry sounding at its time.
+    void ApplyReachedSpeedChange();
     // Takes back every step the scheduler has not performed yet.
     void TakeBackPending();
     // After a speed change: takes back the steps that lie after it; those due before it are
@@ -102,6 +104,7 @@ private:
     float speed_;
     std::optional<SpeedChange> speedChange_;
     bool retimeNeeded_ = false;
+    double retimeFromMs_ = 0.0;
     std::deque<QueuedStep> queued_;
     double originMs_ = 0.0;
     double notBeforeMs_ = 0.0;

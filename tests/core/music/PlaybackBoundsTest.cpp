@@ -191,5 +191,26 @@ INSTANTIATE_TEST_SUITE_P(
                     StallCase{"HalfSpeed", 0.5f, {0, 375, 750, 1500, 2250, 3000, 3750, 4500}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two speed changes during one note, the first while the next step is still far off: each
+// takes effect at its own moment.
+TEST(PlaybackSpeedChange, ALaterChangeDuringTheSameNoteCountsFromItsOwnMoment) {
+    FakeClockOutput out(100.0, 0.0);
+    MusicBox box(&out);
+    box.ParseLine("O4 4CDE"); // 375 ms each
+    box.Play();
+    ASSERT_TRUE(WaitUntil([&] { return out.scheduledCount() == 1; }));
+    out.setClock(100.0);
+    box.SetSpeed(0.5f); // C would end at 750 ms
+    out.setClock(500.0);
+    box.SetSpeed(1.0f); // C is past its 375 ms: D starts now
+    out.setClock(1e6);
+    ASSERT_TRUE(WaitUntil([&] { return !box.isPlaying(); }));
+    std::vector<double> performedMs;
+    for (const PlaybackStep& step : out.performed()) {
+        performedMs.push_back(step.offsetMs);
+    }
+    EXPECT_EQ(performedMs, (std::vector<double>{0, 500, 875, 1250}));
+}
+
 } // namespace
 } // namespace korrin
