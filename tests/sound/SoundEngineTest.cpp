@@ -173,7 +173,7 @@ TEST(SoundEngine, AFloodOfInstantNotesStaysBoundedAndStopsAtOnce) {
         EXPECT_TRUE(box.isPlaying());
         const auto before = std::chrono::steady_clock::now();
         box.Stop();
-        // Far above what Stop takes (bench_sound stop measures it): only a queue of the whole
+        // Far above what Stop takes (bench_sound flood measures it): only a queue of the whole
         // string taken back step by step gets near it.
         EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
         EXPECT_FALSE(box.isPlaying());

@@ -79,10 +79,9 @@ TEST(PlaybackBounds, AMillionInstantNotesNeverLeaveMoreThanTheBoundPendingAndSto
     ASSERT_EQ(box.EntryCount(), 1000000u);
     box.Play();
     for (int round = 0; round < 20; ++round) {
+        // The thread stops handing over at the bound until the synthesizer renders; every
+        // schedule() call is checked against it (mostPending).
         ASSERT_TRUE(WaitUntil([&] { return out.pendingCount() >= kBound; })) << round;
-        // Whatever the thread does next, it must not go beyond the bound before the render.
-        std::this_thread::sleep_for(1ms);
-        EXPECT_EQ(out.pendingCount(), kBound) << round;
         out.render();
     }
     EXPECT_EQ(out.mostPending(), kBound);
