@@ -400,15 +400,13 @@ void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
 }
 
 void MusicBox::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!isPlaying_) {
-            return;
-        }
-        tim_->StopNext = true;
+    std::unique_lock lock(mutex_);
+    if (!isPlaying_) {
+        return;
     }
+    tim_->StopNext = true;
     wakeUp_.notify_all();
-    tim_->Join();
+    stopped_.wait(lock, [this] { return !isPlaying_; });
 }
 
 bool MusicBox::isPlaying() const {

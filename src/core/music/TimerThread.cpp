@@ -82,6 +82,8 @@ void TimerThread::Run() {
         // Stop and natural end are told apart here, under the lock, and nowhere else.
         if (StopNext) {
             ObeyStop();
+            lock.unlock();
+            ReleaseNotes();
             return;
         }
         const double nowMs = scheduler_->clockMs() - originMs_;
@@ -108,9 +110,10 @@ void TimerThread::Run() {
         WaitForNextDeadline(lock, nowMs);
     }
     np->isPlaying_ = false;
-    ReleaseNotes();
+    np->stopped_.notify_all();
     MusicBox* box = np;
     lock.unlock();
+    ReleaseNotes();
     box->CallDonePlaying();
 }
 
@@ -205,12 +208,15 @@ void TimerThread::ObeyStop() {
         np->PlayNote(0, 0);
     }
     StopNext = false;
-    ReleaseNotes();
+    np->stopped_.notify_all();
 }
 
 void TimerThread::ReleaseNotes() {
     // The box keeps this object until the next Play: what it needs no more goes now, so that
-    // memory is back where it was before Play as soon as the playback ends.
+    // memory is back where it was before Play as soon as the playback ends. Called once the
+    // playback has ended, without the lock: no one else looks at these then, and freeing a
+    // long melody's copy takes milliseconds that Stop and the box's other calls need not wait
+    // for.
     notes_ = NoteArrays{};
     std::deque<QueuedStep>().swap(queued_);
 }

@@ -40,9 +40,10 @@ public:
     TimerThread& operator=(const TimerThread&) = delete;
 
     void Start();
-    // Waits for the thread to end. Called from the thread itself (a DonePlaying handler that
-    // starts the next playback), it lets the thread finish on its own instead: the thread
-    // touches nothing of this object after raising DonePlaying.
+    // Waits for the thread to end (a stopped playback may still be letting go of its notes).
+    // Called from the thread itself (a DonePlaying handler that starts the next playback), it
+    // lets the thread finish on its own instead: the thread touches nothing of this object
+    // after raising DonePlaying.
     void Join();
 
     // What is being heard now, on the scheduler's clock less its output delay: the box's entry
