@@ -3,6 +3,8 @@
 //                          driver with 4096-frame periods; onsets found in the recording.
 //   bench_sound cpu        CPU time of the playback thread over 10 s of whole notes at TEMPO 1.
 //   bench_sound stop       how long Stop takes during a note.
+//   bench_sound flood      how long Stop takes during a 5 MB string of 0 ms notes, and the
+//                          process's memory over Play/Stop cycles of it.
 //   bench_sound midi MELODY OUT.mid   the melody as a MIDI file, for comparing renderers.
 #include "OfflineRenderer.h"
 #include "SoundEngine.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <set>
 #include <sndfile.h>
@@ -287,6 +290,90 @@ int StopLatency() {
     return micros[micros.size() / 2] < 1000.0 ? 0 : 2;
 }
 
+// Resident and peak resident memory of this process, in MB.
+double StatusMb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// What a user may paste: twenty '[' make the running length 0 ms, then 5 MB of notes.
+std::string FloodMelody() {
+    constexpr std::size_t kBytes = 5u << 20;
+    std::string music(20, '[');
+    while (music.size() < kBytes) {
+        music += "cdefgab"[music.size() % 7];
+    }
+    return music;
+}
+
+// Stop after `playMs` of playback, `cycles` times; returns the times in microseconds, sorted.
+std::vector<double> StopTimes(MusicBox& box, int cycles, std::chrono::milliseconds playMs,
+                              const std::function<void(int)>& afterStop = {}) {
+    std::vector<double> micros;
+    for (int i = 0; i < cycles; ++i) {
+        box.Play();
+        std::this_thread::sleep_for(playMs);
+        const auto start = std::chrono::steady_clock::now();
+        box.Stop();
+        const std::chrono::duration<double, std::micro> took =
+            std::chrono::steady_clock::now() - start;
+        micros.push_back(took.count());
+        if (afterStop) {
+            afterStop(i);
+        }
+    }
+    std::sort(micros.begin(), micros.end());
+    return micros;
+}
+
+int Flood() {
+    const std::string wav = (std::filesystem::temp_directory_path() / "korrin-flood.wav");
+    SoundOptions options;
+    options.soundFont = kSoundFont;
+    options.audioDriver = "file";
+    options.driverFile = wav;
+    SoundEngine engine(options);
+    engine.start();
+    if (!engine.status().ok()) {
+        std::fprintf(stderr, "%s\n", engine.status().detail.c_str());
+        return 1;
+    }
+    MusicBox box(&engine);
+    box.ParseLine(FloodMelody());
+    const double beforeMb = StatusMb("VmRSS");
+    ResetPeakMemory();
+    std::printf("5 MB of 0 ms notes (%zu entries); resident before Play %.1f MB\n",
+                box.EntryCount(), beforeMb);
+    // The playback thread lets go of its copy of the notes just after Stop returns.
+    const std::vector<double> cycles = StopTimes(box, 4, 500ms, [](int i) {
+        std::this_thread::sleep_for(100ms);
+        std::printf("  100 ms after Play/Stop cycle %d: resident %.1f MB\n", i + 1,
+                    StatusMb("VmRSS"));
+    });
+    std::printf("  peak resident over the 4 cycles: %.1f MB (%.1f MB above before Play)\n",
+                StatusMb("VmHWM"), StatusMb("VmHWM") - beforeMb);
+    const std::vector<double> flood = StopTimes(box, 20, 200ms);
+    std::printf("Stop during 0 ms notes (20 times): median %.0f us, max %.0f us\n",
+                flood[flood.size() / 2], flood.back());
+    box.ParseLine("O4 1C1D");
+    box.SetSpeed(0.1f);
+    const std::vector<double> normal = StopTimes(box, 20, 20ms);
+    std::printf("Stop during a long note (20 times): median %.0f us, max %.0f us\n",
+                normal[normal.size() / 2], normal.back());
+    std::filesystem::remove(wav);
+    return flood.back() < 50000.0 && normal.back() < 50000.0 ? 0 : 2;
+}
+
 int Midi(const std::string& melody, const std::string& path) {
     MusicBox box;
     box.ParseLine(melody);
@@ -309,9 +396,13 @@ int main(int argc, char** argv) {
     if (what == "stop") {
         return StopLatency();
     }
+    if (what == "flood") {
+        return Flood();
+    }
     if (what == "midi" && argc == 4) {
         return Midi(argv[2], argv[3]);
     }
-    std::fprintf(stderr, "usage: bench_sound accuracy | cpu | stop | midi MELODY OUT.mid\n");
+    std::fprintf(stderr,
+                 "usage: bench_sound accuracy | cpu | stop | flood | midi MELODY OUT.mid\n");
     return 2;
 }

@@ -245,6 +245,11 @@ void SoundEngine::schedule(const PlaybackStep& step) {
     }
 }
 
+std::size_t SoundEngine::pendingCount() {
+    Running* running = live_.load(std::memory_order_acquire);
+    return running != nullptr ? running->synth->pendingCount() : 0;
+}
+
 std::size_t SoundEngine::cancelPending() {
     Running* running = live_.load(std::memory_order_acquire);
     return running != nullptr ? running->synth->cancelPending() : 0;

@@ -52,6 +52,7 @@ public:
     double leadMs() override;
     double outputDelayMs() override;
     void schedule(const PlaybackStep& step) override;
+    std::size_t pendingCount() override;
     std::size_t cancelPending() override;
 
 private:

@@ -88,13 +88,11 @@ void Synthesizer::schedule(const PlaybackStep& step) {
     {
         std::lock_guard lock(stepsMutex_);
         const double wanted = std::max(0.0, std::round(step.timeMs));
-        tick = static_cast<unsigned int>(std::min(wanted, 4294967295.0));
-        if (anyQueued_ && tick <= lastQueuedTick_) {
-            tick = lastQueuedTick_ + 1;
-        }
+        // Steps of one instant share its tick rather than being spread a tick apart: notes of
+        // 0 ms would otherwise be played out one per millisecond, long after their time.
+        tick = std::max(static_cast<unsigned int>(std::min(wanted, 4294967295.0)), lastQueuedTick_);
         steps_.push_back({step, tick});
         lastQueuedTick_ = tick;
-        anyQueued_ = true;
     }
     // Outside our lock: the sequencer calls OnStepDue under its own lock, which then takes
     // ours, so holding ours while asking for the sequencer's would deadlock.
@@ -102,6 +100,11 @@ void Synthesizer::schedule(const PlaybackStep& step) {
         std::lock_guard lock(stepsMutex_);
         steps_.pop_back();
     }
+}
+
+std::size_t Synthesizer::pendingCount() {
+    std::lock_guard lock(stepsMutex_);
+    return steps_.size();
 }
 
 std::size_t Synthesizer::cancelPending() {

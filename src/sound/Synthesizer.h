@@ -37,6 +37,8 @@ public:
     // The sequencer's clock: milliseconds of audio rendered so far.
     double clockMs();
     void schedule(const PlaybackStep& step);
+    // How many scheduled steps have not been performed yet.
+    std::size_t pendingCount();
     // Drops the steps not yet performed; returns how many.
     std::size_t cancelPending();
 
@@ -56,8 +58,8 @@ private:
     fluid_seq_id_t stepClient_ = -1;
     double sampleRate_ = 44100.0;
 
-    // Steps queued on the sequencer, in order: each timer event performs the front one. Their
-    // ticks strictly increase, so the sequencer delivers the events in the order of the queue.
+    // Steps queued on the sequencer, in order: each timer event performs the front one, so
+    // steps that share a tick are still performed in the order of the queue.
     std::mutex stepsMutex_;
     struct QueuedStep {
         PlaybackStep step;
@@ -66,7 +68,6 @@ private:
     std::deque<QueuedStep> steps_;
     unsigned int lastQueuedTick_ = 0;
     unsigned int lastPerformedTick_ = 0;
-    bool anyQueued_ = false;
 };
 
 } // namespace korrin

@@ -25,6 +25,7 @@ public:
     double leadMs() override { return scheduler().leadMs(); }
     double outputDelayMs() override { return scheduler().outputDelayMs(); }
     void schedule(const PlaybackStep& step) override;
+    std::size_t pendingCount() override { return scheduler().pendingCount(); }
     std::size_t cancelPending() override { return scheduler().cancelPending(); }
 
 private:

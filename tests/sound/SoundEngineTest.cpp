@@ -2,8 +2,10 @@
 // through FluidSynth's file driver (this machine has no sound card).
 #include "SoundEngine.h"
 
+#include "AudioAnalysis.h"
 #include "SoundFontLocator.h"
 #include "music/MusicBox.h"
+#include "music/TimerThread.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +14,10 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sndfile.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace korrin {
 namespace {
@@ -121,6 +127,78 @@ TEST(SoundEngine, StopEndsPlaybackAtOnceWithSound) {
         EXPECT_FALSE(box.isPlaying());
     }
     std::filesystem::remove(wav);
+}
+
+std::vector<float> ReadStereo(const std::filesystem::path& file) {
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    if (sound == nullptr) {
+        return {};
+    }
+    std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(sound, samples.data(), info.frames);
+    sf_close(sound);
+    return samples;
+}
+
+// Twenty '[' make every note last 0 ms: the whole string falls due at once. The synthesizer
+// must be handed only a few hundred steps at a time, and Stop must take back what it holds
+// and leave nothing to sound afterwards.
+TEST(SoundEngine, AFloodOfInstantNotesStaysBoundedAndStopsAtOnce) {
+    const std::filesystem::path wav = TempWav("korrin-flood");
+    SoundOptions options;
+    options.soundFont = kSoundFont;
+    options.audioDriver = "file";
+    options.driverFile = wav.string();
+    double stopMs = 0.0;
+    {
+        SoundEngine engine(options);
+        engine.start();
+        ASSERT_TRUE(engine.status().ok()) << engine.status().detail;
+        engine.programChange(115); // a woodblock: its sound ends quickly
+        MusicBox box(&engine);
+        box.setDonePlayingHandler([] { ADD_FAILURE() << "no DonePlaying after a stop"; });
+        std::string music = "O4" + std::string(20, '[');
+        for (int i = 0; i < 200000; ++i) {
+            music += "CDEFGAB"[i % 7];
+        }
+        box.ParseLine(music);
+        box.Play();
+        std::size_t mostPending = 0;
+        for (int i = 0; i < 100; ++i) {
+            mostPending = std::max(mostPending, engine.pendingCount());
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_LE(mostPending, TimerThread::kMaxPendingSteps);
+        EXPECT_TRUE(box.isPlaying());
+        const auto before = std::chrono::steady_clock::now();
+        box.Stop();
+        // Far above what Stop takes (bench_sound flood measures it): only a queue of the whole
+        // string taken back step by step gets near it.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+        EXPECT_FALSE(box.isPlaying());
+        EXPECT_EQ(engine.pendingCount(), 0u);
+        // Let the file driver write a second past the stop.
+        stopMs = engine.clockMs();
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (engine.clockMs() < stopMs + 1000.0 && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    const std::vector<float> mono = test::Mono(ReadStereo(wav));
+    std::filesystem::remove(wav);
+    const auto frame = [](double ms) { return static_cast<std::size_t>(ms * 44.1); };
+    ASSERT_GE(mono.size(), frame(stopMs + 1000.0));
+    EXPECT_GT(test::Rms(mono, 0, frame(stopMs)), 1e-3);
+    // After the stop the sound only dies away (release and reverb): no later 100 ms is louder
+    // than the one before it, as a note performed after the stop would make it.
+    double previous = test::Rms(mono, frame(stopMs + 100.0), frame(stopMs + 200.0));
+    for (double ms = 200.0; ms < 1000.0; ms += 100.0) {
+        const double rms = test::Rms(mono, frame(stopMs + ms), frame(stopMs + ms + 100.0));
+        EXPECT_LE(rms, previous * 1.05) << ms << " ms after the stop";
+        previous = rms;
+    }
+    EXPECT_LT(previous, 1e-3);
 }
 
 TEST(SoundFontLocator, TheVariableComesFirstAndAMissingFileIsPassedOver) {

@@ -19,6 +19,7 @@ public:
     double leadMs() override { return 0.0; }
     double outputDelayMs() override { return 0.0; }
     void schedule(const PlaybackStep& step) override;
+    std::size_t pendingCount() override { return 0; }
     std::size_t cancelPending() override { return 0; }
 
 private:

@@ -382,7 +382,7 @@ void MusicBox::SetSpeed(float speed) {
         std::lock_guard lock(mutex_);
         speed_ = speed;
         if (isPlaying_) {
-            tim_->speedChanged = true;
+            tim_->ChangeSpeed(speed);
         }
     }
     wakeUp_.notify_all();
@@ -405,20 +405,18 @@ void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
     previous.reset();
     std::lock_guard lock(mutex_);
     isPlaying_ = true;
-    tim_ = std::make_unique<TimerThread>(*this, NotesOf(entries), entries.first, loop);
+    tim_ = std::make_unique<TimerThread>(*this, NotesOf(entries), speed_, entries.first, loop);
     tim_->Start();
 }
 
 void MusicBox::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!isPlaying_) {
-            return;
-        }
-        tim_->StopNext = true;
+    std::unique_lock lock(mutex_);
+    if (!isPlaying_) {
+        return;
     }
+    tim_->StopNext = true;
     wakeUp_.notify_all();
-    tim_->Join();
+    stopped_.wait(lock, [this] { return !isPlaying_; });
 }
 
 bool MusicBox::isPlaying() const {

@@ -111,7 +111,9 @@ public:
     HeardEntry EntryHeardNow() const;
 
     // Ends the playback before returning: queued notes are dropped, the sounding note is
-    // ended and the thread has finished, so a Play right after always starts. No DonePlaying.
+    // ended and isPlaying() is false, so a Play right after always starts. No DonePlaying.
+    // The thread lets go of its copy of the notes after Stop has returned (freeing a long
+    // melody's copy takes milliseconds that Stop need not wait for).
     void Stop();
     // True from Play until the playback has ended, by Stop or by reaching its end.
     bool isPlaying() const;
@@ -154,6 +156,7 @@ private:
     friend class TimerThread;
     mutable std::mutex mutex_;
     std::condition_variable wakeUp_;
+    std::condition_variable stopped_;
     float speed_ = 1.0f;
     bool isPlaying_ = false;
     std::function<void()> donePlaying_;

@@ -21,8 +21,11 @@ public:
     virtual double leadMs() = 0;
     // How long after clockMs() passes a time the audio of that time is heard.
     virtual double outputDelayMs() = 0;
-    // Queues a step; steps arrive in time order.
+    // Queues a step; steps arrive in time order. Steps of one instant may be performed at
+    // one time, in the order they were queued.
     virtual void schedule(const PlaybackStep& step) = 0;
+    // How many queued steps have not been performed yet.
+    virtual std::size_t pendingCount() = 0;
     // Drops every queued step that has not been performed yet and returns how many were
     // dropped (always the latest ones handed over).
     virtual std::size_t cancelPending() = 0;

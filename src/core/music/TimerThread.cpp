@@ -11,16 +11,21 @@ namespace korrin {
 namespace {
 
 // A clock that advances in steps (an audio clock moves once per driver period) can leave a
-// deadline unmet after waking; polling it this often is cheap and never busy.
+// deadline unmet after waking, and a scheduler holding its fill of steps empties only as it
+// performs them; polling this often is cheap and never busy.
 constexpr double kStalledClockPollMs = 2.0;
 // Bounds a single sleep, so that a scheduler clock running apart from the system clock is
 // re-read now and then even during a note that lasts for days.
 constexpr double kLongestSleepMs = 500.0;
-// Steps older than this have certainly been performed and need no winding back to.
-constexpr double kForgetAfterMs = 2000.0;
 // A loop never ends, so however far ahead a scheduler would take steps, a looping playback
 // hands over no more than this: the queue stays bounded and Stop has little to take back.
 constexpr double kLoopLeadLimitMs = 1000.0;
+// Steps are made under the box's mutex but handed over without it; making this many at a
+// time keeps Stop, SetSpeed, isPlaying and EntryHeardNow from waiting more than microseconds.
+constexpr std::size_t kMaxStepsPerBatch = 64;
+// Performed steps are kept only until a later one is heard; when notes are too short for
+// that to happen, this many is still enough to tell which one is heard.
+constexpr std::size_t kMaxRememberedSteps = 2 * TimerThread::kMaxPendingSteps;
 
 bool LastsLongerThanAnInstant(const NoteArrays& notes) {
     for (std::size_t i = 1; i <= notes.upperBound(); ++i) {
@@ -37,11 +42,12 @@ StepScheduler* SchedulerOf(NoteOutput* output) {
 
 } // namespace
 
-TimerThread::TimerThread(MusicBox& box, NoteArrays notes, std::size_t firstEntry, bool loop)
+TimerThread::TimerThread(MusicBox& box, NoteArrays notes, float speed, std::size_t firstEntry,
+                         bool loop)
     : np(&box), scheduler_(SchedulerOf(box.output())), notes_(std::move(notes)),
       entryOffset_(firstEntry > 0 ? firstEntry - 1 : 0),
       // A loop of entries that all last 0 ms would go round for ever within one instant.
-      loop_(loop && LastsLongerThanAnInstant(notes_)), cursor_(loop_) {
+      loop_(loop && LastsLongerThanAnInstant(notes_)), cursor_(loop_), speed_(speed) {
     if (scheduler_ == nullptr) {
         ownScheduler_.emplace(box.output());
         scheduler_ = &*ownScheduler_;
@@ -70,45 +76,100 @@ void TimerThread::Join() {
 }
 
 void TimerThread::Run() {
+    std::vector<PlaybackStep> batch;
     std::unique_lock lock(np->mutex_);
     while (true) {
         // Stop and natural end are told apart here, under the lock, and nowhere else.
         if (StopNext) {
             ObeyStop();
+            lock.unlock();
+            ReleaseNotes();
             return;
         }
         const double nowMs = scheduler_->clockMs() - originMs_;
-        if (speedChanged) {
-            speedChanged = false;
-            TakeBackPending();
-            notBeforeMs_ = nowMs;
-        }
-        const float speed = np->speed_;
-        QueueDueSteps(nowMs + LeadMs(), speed);
         ForgetPerformed(nowMs);
+        batch.clear();
+        if (retimeNeeded_) {
+            retimeNeeded_ = false;
+            TakeBackRetimed(batch);
+        }
+        TakeDueSteps(nowMs + LeadMs(), batch);
+        if (!batch.empty()) {
+            // Only this thread hands over and takes back, so the scheduler's queue still
+            // matches ours when the lock is taken again, whatever happened meanwhile.
+            lock.unlock();
+            for (const PlaybackStep& step : batch) {
+                scheduler_->schedule(step);
+            }
+            lock.lock();
+            continue;
+        }
         if (cursor_.finished() && nowMs >= endMs_ + scheduler_->outputDelayMs()) {
             break;
         }
-        WaitForNextDeadline(lock, nowMs, speed);
+        WaitForNextDeadline(lock, nowMs);
     }
     np->isPlaying_ = false;
+    np->stopped_.notify_all();
     MusicBox* box = np;
     lock.unlock();
+    ReleaseNotes();
     box->CallDonePlaying();
 }
 
-void TimerThread::QueueDueSteps(double horizonMs, float speed) {
-    while (!cursor_.finished() &&
-           std::max(cursor_.NextStepMs(notes_, speed), notBeforeMs_) <= horizonMs) {
+void TimerThread::ChangeSpeed(float speed) {
+    if (speedChange_) {
+        // The thread has not yet handed over every step due before the earlier change: the
+        // entries from that change on take the latest speed.
+        speedChange_->speed = speed;
+    } else {
+        speedChange_ = SpeedChange{scheduler_->clockMs() - originMs_, speed};
+    }
+    retimeFromMs_ = speedChange_->atMs;
+    retimeNeeded_ = true;
+    // Steps handed over after the change are taken back before any other is made (Run), so a
+    // cursor that has gone past the change stands where the change applies once wound back.
+    ApplyReachedSpeedChange();
+}
+
+void TimerThread::ApplyReachedSpeedChange() {
+    // Steps due before a speed change keep their times, however late they are handed over; the
+    // entry sounding at the change lasts at the new speed from its own start, but ends no
+    // earlier than the change.
+    if (speedChange_ &&
+        (cursor_.finished() || cursor_.NextStepMs(notes_, speed_) > speedChange_->atMs)) {
+        speed_ = speedChange_->speed;
+        notBeforeMs_ = std::max(notBeforeMs_, speedChange_->atMs);
+        speedChange_.reset();
+    }
+}
+
+double TimerThread::NextStepMs() const {
+    // A change not applied yet is one the cursor has not reached: the next step is before it.
+    return std::max(cursor_.NextStepMs(notes_, speed_), notBeforeMs_);
+}
+
+PlaybackStep TimerThread::NextStep() {
+    PlaybackStep step = *cursor_.Next(notes_, speed_, notBeforeMs_);
+    ApplyReachedSpeedChange();
+    return step;
+}
+
+void TimerThread::TakeDueSteps(double horizonMs, std::vector<PlaybackStep>& batch) {
+    const std::size_t pending = scheduler_->pendingCount() + batch.size();
+    std::size_t room = pending < kMaxPendingSteps ? kMaxPendingSteps - pending : 0;
+    room = std::min(room, kMaxStepsPerBatch);
+    while (room > 0 && !cursor_.finished() && NextStepMs() <= horizonMs) {
         const PlaybackCursor before = cursor_;
-        std::optional<PlaybackStep> step = cursor_.Next(notes_, speed, notBeforeMs_);
-        step->timeMs = originMs_ + step->offsetMs;
+        PlaybackStep step = NextStep();
+        step.timeMs = originMs_ + step.offsetMs;
         lpitch = cursor_.lpitch();
-        if (step->final) {
-            endMs_ = step->offsetMs;
+        if (step.final) {
+            endMs_ = step.offsetMs;
         }
-        queued_.push_back({step->offsetMs, before, step->entry});
-        scheduler_->schedule(*step);
+        queued_.push_back({step, before});
+        batch.push_back(step);
+        --room;
     }
 }
 
@@ -122,6 +183,23 @@ void TimerThread::TakeBackPending() {
     lpitch = cursor_.lpitch();
 }
 
+void TimerThread::TakeBackRetimed(std::vector<PlaybackStep>& batch) {
+    const std::size_t dropped = std::min(scheduler_->cancelPending(), queued_.size());
+    std::size_t kept = queued_.size() - dropped;
+    // Steps a late scheduler has not performed although their time has come are still due at
+    // that time: they go back as they were, so that a stall never moves the notes after it.
+    while (kept < queued_.size() && queued_[kept].step.offsetMs <= retimeFromMs_) {
+        batch.push_back(queued_[kept].step);
+        ++kept;
+    }
+    if (kept == queued_.size()) {
+        return;
+    }
+    cursor_ = queued_[kept].before;
+    queued_.resize(kept);
+    lpitch = cursor_.lpitch();
+}
+
 void TimerThread::ObeyStop() {
     TakeBackPending();
     np->isPlaying_ = false;
@@ -130,20 +208,38 @@ void TimerThread::ObeyStop() {
         np->PlayNote(0, 0);
     }
     StopNext = false;
+    np->stopped_.notify_all();
+}
+
+void TimerThread::ReleaseNotes() {
+    // The box keeps this object until the next Play: what it needs no more goes now, so that
+    // memory is back where it was before Play as soon as the playback ends. Called once the
+    // playback has ended, without the lock: no one else looks at these then, and freeing a
+    // long melody's copy takes milliseconds that Stop and the box's other calls need not wait
+    // for.
+    notes_ = NoteArrays{};
+    std::deque<QueuedStep>().swap(queued_);
 }
 
 void TimerThread::ForgetPerformed(double nowMs) {
-    // The latest step that has been performed stays, however long ago: it is the one heard.
-    while (queued_.size() > 1 && queued_[1].offsetMs < nowMs - kForgetAfterMs) {
+    // Pending steps stay (a stop or a speed change winds back to them), and so does the latest
+    // step heard, however long ago: EntryHeardNow finds it. A step is superseded once the
+    // step after it has been heard or falls at the same instant.
+    const double heardMs = nowMs - scheduler_->outputDelayMs();
+    const std::size_t pending = std::min(scheduler_->pendingCount(), queued_.size());
+    while (queued_.size() >= 2 && queued_.size() > pending) {
+        const double nextMs = queued_[1].step.offsetMs;
+        if (nextMs > heardMs && nextMs != queued_.front().step.offsetMs &&
+            queued_.size() <= kMaxRememberedSteps) {
+            break;
+        }
         queued_.pop_front();
     }
 }
 
-void TimerThread::WaitForNextDeadline(std::unique_lock<std::mutex>& lock, double nowMs,
-                                      float speed) {
+void TimerThread::WaitForNextDeadline(std::unique_lock<std::mutex>& lock, double nowMs) {
     const double deadlineMs =
-        cursor_.finished() ? endMs_ + scheduler_->outputDelayMs()
-                           : std::max(cursor_.NextStepMs(notes_, speed), notBeforeMs_) - LeadMs();
+        cursor_.finished() ? endMs_ + scheduler_->outputDelayMs() : NextStepMs() - LeadMs();
     double waitMs = deadlineMs - nowMs;
     waitMs = waitMs > 0.0 ? std::min(waitMs, kLongestSleepMs) : kStalledClockPollMs;
     np->wakeUp_.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs));
@@ -164,13 +260,13 @@ TimerThread::Heard TimerThread::EntryHeardNow() const {
     }
     const double heardMs = scheduler_->clockMs() - originMs_ - scheduler_->outputDelayMs();
     // The last step whose time has been heard; the queue is in time order.
-    const auto after =
-        std::upper_bound(queued_.begin(), queued_.end(), heardMs,
-                         [](double ms, const QueuedStep& step) { return ms < step.offsetMs; });
-    if (after == queued_.begin() || std::prev(after)->entry == 0) {
+    const auto after = std::upper_bound(
+        queued_.begin(), queued_.end(), heardMs,
+        [](double ms, const QueuedStep& queued) { return ms < queued.step.offsetMs; });
+    if (after == queued_.begin() || std::prev(after)->step.entry == 0) {
         return {};
     }
-    const std::size_t entry = std::prev(after)->entry;
+    const std::size_t entry = std::prev(after)->step.entry;
     return {entry + entryOffset_, notes_.pitch[entry], notes_.velocity[entry]};
 }
 

@@ -9,30 +9,41 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace korrin {
 
 class MusicBox;
 
 // The thread of one playback. It hands the steps of the note arrays to the output's scheduler
-// as far ahead as the scheduler needs, sleeps on the box's condition variable until the next
-// step is due to be handed over (woken early by Stop and SetSpeed), and ends when the last
-// note has been heard or a stop was asked for. All state below is guarded by the box's
-// playback mutex.
+// as far ahead as the scheduler needs, but never more than a few hundred at a time, sleeps on
+// the box's condition variable until the next step is due to be handed over (woken early by
+// Stop and SetSpeed), and ends when the last note has been heard or a stop was asked for. All
+// state below is guarded by the box's playback mutex; the thread lets go of it while it hands
+// steps over.
 class TimerThread {
 public:
+    // Notes of 0 ms all fall due at once, so the lead alone would hand a scheduler millions of
+    // steps: its queue and ours would take memory by the gigabyte and Stop would spend seconds
+    // taking them back. A few hundred steps still cover the lead of any melody a person hears
+    // (a 64th note at the fastest tempo lasts tens of milliseconds).
+    static constexpr std::size_t kMaxPendingSteps = 256;
+
     // Plays `notes`, a copy of the box's entries from `firstEntry` on (the box's numbering is
-    // kept for EntryHeardNow); a looping playback goes round until stopped.
-    TimerThread(MusicBox& box, NoteArrays notes, std::size_t firstEntry = 1, bool loop = false);
+    // kept for EntryHeardNow), at `speed` until told otherwise; a looping playback goes round
+    // until stopped.
+    TimerThread(MusicBox& box, NoteArrays notes, float speed, std::size_t firstEntry = 1,
+                bool loop = false);
     // Joins the thread; see Join.
     ~TimerThread();
     TimerThread(const TimerThread&) = delete;
     TimerThread& operator=(const TimerThread&) = delete;
 
     void Start();
-    // Waits for the thread to end. Called from the thread itself (a DonePlaying handler that
-    // starts the next playback), it lets the thread finish on its own instead: the thread
-    // touches nothing of this object after raising DonePlaying.
+    // Waits for the thread to end (a stopped playback may still be letting go of its notes).
+    // Called from the thread itself (a DonePlaying handler that starts the next playback), it
+    // lets the thread finish on its own instead: the thread touches nothing of this object
+    // after raising DonePlaying.
     void Join();
 
     // What is being heard now, on the scheduler's clock less its output delay: the box's entry
@@ -43,30 +54,46 @@ public:
         std::int32_t velocity = 0;
     };
     Heard EntryHeardNow() const;
+    // From now on the playback goes at `speed`: the entry heard now and all after it take it.
+    // Called under the box's playback mutex; the box wakes the thread.
+    void ChangeSpeed(float speed);
 
     MusicBox* np;
     // Pitch of the entry started last; 0 means nothing to end.
     std::int32_t lpitch = 0;
     // Set by Stop; the thread ends every note, drops what is queued and ends.
     bool StopNext = false;
-    // Set by SetSpeed; the thread re-times everything not yet performed.
-    bool speedChanged = false;
 
 private:
     // A step handed to the scheduler, with the cursor before it to wind back to.
     struct QueuedStep {
-        double offsetMs;
+        PlaybackStep step;
         PlaybackCursor before;
-        std::size_t entry; // in notes_; 0 for the final step
+    };
+    // A speed change that the cursor has not reached yet: steps due before `atMs` keep the
+    // speed they had, the entry sounding at `atMs` and those after it take `speed`.
+    struct SpeedChange {
+        double atMs;
+        float speed;
     };
 
     void Run();
-    void QueueDueSteps(double horizonMs, float speed);
+    // Takes from the cursor the steps due by `horizonMs` that fit under the bounds, into
+    // `batch`, to be handed over once the mutex is let go.
+    void TakeDueSteps(double horizonMs, std::vector<PlaybackStep>& batch);
+    PlaybackStep NextStep();
+    double NextStepMs() const;
+    // Puts a speed change into force once the cursor stands at the entry sounding at its time.
+    void ApplyReachedSpeedChange();
     // Takes back every step the scheduler has not performed yet.
     void TakeBackPending();
+    // After a speed change: takes back the steps that lie after it; those due before it are
+    // put into `batch` again as they were.
+    void TakeBackRetimed(std::vector<PlaybackStep>& batch);
     void ObeyStop();
     void ForgetPerformed(double nowMs);
-    void WaitForNextDeadline(std::unique_lock<std::mutex>& lock, double nowMs, float speed);
+    void ReleaseNotes();
+    void WaitForNextDeadline(std::unique_lock<std::mutex>& lock, double nowMs);
     double LeadMs() const;
 
     std::optional<ImmediateStepScheduler> ownScheduler_;
@@ -75,6 +102,10 @@ private:
     std::size_t entryOffset_;
     bool loop_;
     PlaybackCursor cursor_;
+    float speed_;
+    std::optional<SpeedChange> speedChange_;
+    bool retimeNeeded_ = false;
+    double retimeFromMs_ = 0.0;
     std::deque<QueuedStep> queued_;
     double originMs_ = 0.0;
     double notBeforeMs_ = 0.0;

@@ -148,6 +148,11 @@ public:
         pending_.push_back(step);
         PerformDue();
     }
+    std::size_t pendingCount() override {
+        std::lock_guard lock(mutex_);
+        PerformDue();
+        return pending_.size();
+    }
     std::size_t cancelPending() override {
         std::lock_guard lock(mutex_);
         PerformDue();
