@@ -354,11 +354,8 @@ int Flood() {
     ResetPeakMemory();
     std::printf("5 MB of 0 ms notes (%zu entries); resident before Play %.1f MB\n",
                 box.EntryCount(), beforeMb);
-    // The playback thread lets go of its copy of the notes just after Stop returns.
     const std::vector<double> cycles = StopTimes(box, 4, 500ms, [](int i) {
-        std::this_thread::sleep_for(100ms);
-        std::printf("  100 ms after Play/Stop cycle %d: resident %.1f MB\n", i + 1,
-                    StatusMb("VmRSS"));
+        std::printf("  after Play/Stop cycle %d: resident %.1f MB\n", i + 1, StatusMb("VmRSS"));
     });
     std::printf("  peak resident over the 4 cycles: %.1f MB (%.1f MB above before Play)\n",
                 StatusMb("VmHWM"), StatusMb("VmHWM") - beforeMb);

@@ -410,13 +410,15 @@ void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
 }
 
 void MusicBox::Stop() {
-    std::unique_lock lock(mutex_);
-    if (!isPlaying_) {
-        return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!isPlaying_) {
+            return;
+        }
+        tim_->StopNext = true;
     }
-    tim_->StopNext = true;
     wakeUp_.notify_all();
-    stopped_.wait(lock, [this] { return !isPlaying_; });
+    tim_->Join();
 }
 
 bool MusicBox::isPlaying() const {

@@ -111,9 +111,8 @@ public:
     HeardEntry EntryHeardNow() const;
 
     // Ends the playback before returning: queued notes are dropped, the sounding note is
-    // ended and isPlaying() is false, so a Play right after always starts. No DonePlaying.
-    // The thread lets go of its copy of the notes after Stop has returned (freeing a long
-    // melody's copy takes milliseconds that Stop need not wait for).
+    // ended and the thread has finished (its copy of the notes freed), so a Play right after
+    // always starts and memory is back where it was. No DonePlaying.
     void Stop();
     // True from Play until the playback has ended, by Stop or by reaching its end.
     bool isPlaying() const;
@@ -156,7 +155,6 @@ private:
     friend class TimerThread;
     mutable std::mutex mutex_;
     std::condition_variable wakeUp_;
-    std::condition_variable stopped_;
     float speed_ = 1.0f;
     bool isPlaying_ = false;
     std::function<void()> donePlaying_;

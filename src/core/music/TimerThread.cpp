@@ -110,7 +110,6 @@ void TimerThread::Run() {
         WaitForNextDeadline(lock, nowMs);
     }
     np->isPlaying_ = false;
-    np->stopped_.notify_all();
     MusicBox* box = np;
     lock.unlock();
     ReleaseNotes();
@@ -208,15 +207,13 @@ void TimerThread::ObeyStop() {
         np->PlayNote(0, 0);
     }
     StopNext = false;
-    np->stopped_.notify_all();
 }
 
 void TimerThread::ReleaseNotes() {
     // The box keeps this object until the next Play: what it needs no more goes now, so that
     // memory is back where it was before Play as soon as the playback ends. Called once the
     // playback has ended, without the lock: no one else looks at these then, and freeing a
-    // long melody's copy takes milliseconds that Stop and the box's other calls need not wait
-    // for.
+    // long melody's copy takes milliseconds that the box's other calls need not wait for.
     notes_ = NoteArrays{};
     std::deque<QueuedStep>().swap(queued_);
 }

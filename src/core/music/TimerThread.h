@@ -40,7 +40,7 @@ public:
     TimerThread& operator=(const TimerThread&) = delete;
 
     void Start();
-    // Waits for the thread to end (a stopped playback may still be letting go of its notes).
+    // Waits for the thread to end.
     // Called from the thread itself (a DonePlaying handler that starts the next playback), it
     // lets the thread finish on its own instead: the thread touches nothing of this object
     // after raising DonePlaying.
