@@ -6,7 +6,9 @@
 #include "Synthesizer.h"
 #include "music/MelodyLength.h"
 #include "music/NotePlayer.h"
+#include "music/TimerThread.h"
 
+#include <algorithm>
 #include <sndfile.h>
 
 namespace korrin {
@@ -77,6 +79,9 @@ std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double
         const double renderedMs = static_cast<double>(frames) * msPerFrame;
         while (!cursor.finished() &&
                cursor.NextStepMs(notes, speed) <= renderedMs + kScheduleAheadMs) {
+            if (!MakeRoomForStep()) {
+                break; // the queue is full of steps still ahead: render on to them
+            }
             PlaybackStep step = *cursor.Next(notes, speed);
             step.timeMs = originMs + step.offsetMs;
             endMs = step.offsetMs;
@@ -98,6 +103,21 @@ std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double
         }
     }
     return frames;
+}
+
+bool OfflineRenderer::MakeRoomForStep() {
+    std::size_t pending = synth_->pendingCount();
+    if (pending >= TimerThread::kMaxPendingSteps) {
+        // Notes of no length put any number of steps at one instant; those already due are
+        // performed now, so the queue stays short and they still sound at their instant.
+        synth_->PerformDueSteps();
+        pending = synth_->pendingCount();
+    }
+    if (pending >= TimerThread::kMaxPendingSteps) {
+        return false;
+    }
+    peakPendingSteps_ = std::max(peakPendingSteps_, pending + 1);
+    return true;
 }
 
 std::vector<float> OfflineRenderer::RenderToMemory(const NoteArrays& notes, float speed,

@@ -50,8 +50,16 @@ public:
                      const std::function<void(const PlaybackStep&)>& onStep = {},
                      const Progress& progress = {});
 
+    // The most steps queued on the synthesizer at once, over every render so far: as in
+    // real-time playback, never more than TimerThread::kMaxPendingSteps.
+    std::size_t peakPendingSteps() const { return peakPendingSteps_; }
+
 private:
+    // False when the synthesizer already holds as many steps as it may.
+    bool MakeRoomForStep();
+
     std::unique_ptr<Synthesizer> synth_;
+    std::size_t peakPendingSteps_ = 0;
     std::string soundFont_;
 };
 

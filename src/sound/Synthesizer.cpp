@@ -107,6 +107,12 @@ std::size_t Synthesizer::pendingCount() {
     return steps_.size();
 }
 
+void Synthesizer::PerformDueSteps() {
+    // The sample timer's sequencer starts at 0 ms, so its tick is the time it was last
+    // advanced to; advancing it to that same time again delivers what is due and no more.
+    fluid_sequencer_process(sequencer_.get(), fluid_sequencer_get_tick(sequencer_.get()));
+}
+
 std::size_t Synthesizer::cancelPending() {
     // The sequencer calls OnStepDue under its own lock, and removing events takes that lock
     // too: once removed, no step of ours can still be on its way.

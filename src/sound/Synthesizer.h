@@ -39,6 +39,10 @@ public:
     void schedule(const PlaybackStep& step);
     // How many scheduled steps have not been performed yet.
     std::size_t pendingCount();
+    // Performs the queued steps whose time has come, now instead of at the start of the next
+    // rendered block. For offline rendering only: steps of one instant then need not all be
+    // queued at once.
+    void PerformDueSteps();
     // Drops the steps not yet performed; returns how many.
     std::size_t cancelPending();
 

@@ -2,6 +2,7 @@
 #include "AudioAnalysis.h"
 #include "OfflineRenderer.h"
 #include "music/MusicBox.h"
+#include "music/TimerThread.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -73,6 +74,19 @@ TEST(RenderedSound, OnsetsFallWhereTheTimingRulePutsThem) {
             << "note " << k + 1;
         EXPECT_GT(test::Rms(melody, onset, onset + Frames(100)), 1e-3) << "note " << k + 1;
     }
+}
+
+// 100,000 rests of no length, then A: the synthesizer never holds more steps than a playback
+// may hand it, and the A still sounds at the very start, where the timing rule puts it.
+TEST(RenderedSound, StepsOfNoLengthStayFewAndKeepTheirInstant) {
+    const std::string music = "O4" + std::string(20, '[') + std::string(100000, ',') + "4A";
+    OfflineRenderer renderer(kSoundFont, kRate);
+    const std::vector<float> sound = Mono(renderer.RenderToMemory(Parsed(music), 1.0f, 500.0));
+    EXPECT_LE(renderer.peakPendingSteps(), TimerThread::kMaxPendingSteps);
+    const std::vector<float> alone = Render(Parsed("O4A"), 1.0f, 500.0);
+    const std::vector<float> silence = Render(Parsed("O4,"), 1.0f, 500.0);
+    EXPECT_LE(FirstDifference(sound, silence), FirstDifference(alone, silence) + kBlock);
+    EXPECT_NEAR(test::DominantFrequency(sound, Frames(50), Frames(350), kRate), 440.0, 4.4);
 }
 
 TEST(RenderedSound, SilenceAfterTheEnd) {
