@@ -77,11 +77,20 @@ std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double
     std::size_t frames = 0;
     while (!cursor.finished() || static_cast<double>(frames) * msPerFrame < endMs + tailMs) {
         const double renderedMs = static_cast<double>(frames) * msPerFrame;
+        bool stopped = false;
         while (!cursor.finished() &&
                cursor.NextStepMs(notes, speed) <= renderedMs + kScheduleAheadMs) {
-            if (!MakeRoomForStep()) {
-                break; // the queue is full of steps still ahead: render on to them
+            if (synth_->pendingCount() >= TimerThread::kMaxPendingSteps) {
+                // Notes of no length put any number of steps at one instant; those already
+                // due are performed now, so the queue stays short and they still sound at
+                // their instant. Millions of them take a while: the caller may stop meanwhile.
+                synth_->PerformDueSteps();
+                stopped = progress && !progress(renderedMs, totalMs);
+                if (stopped || synth_->pendingCount() >= TimerThread::kMaxPendingSteps) {
+                    break; // stopped, or the queue is full of steps still ahead: render on
+                }
             }
+            peakPendingSteps_ = std::max(peakPendingSteps_, synth_->pendingCount() + 1);
             PlaybackStep step = *cursor.Next(notes, speed);
             step.timeMs = originMs + step.offsetMs;
             endMs = step.offsetMs;
@@ -89,6 +98,9 @@ std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double
             if (onStep) {
                 onStep(step);
             }
+        }
+        if (stopped) {
+            break;
         }
         fluid_synth_write_float(synth_->synth(), kChunkFrames, left.data(), 0, 1, right.data(), 0,
                                 1);
@@ -103,21 +115,6 @@ std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double
         }
     }
     return frames;
-}
-
-bool OfflineRenderer::MakeRoomForStep() {
-    std::size_t pending = synth_->pendingCount();
-    if (pending >= TimerThread::kMaxPendingSteps) {
-        // Notes of no length put any number of steps at one instant; those already due are
-        // performed now, so the queue stays short and they still sound at their instant.
-        synth_->PerformDueSteps();
-        pending = synth_->pendingCount();
-    }
-    if (pending >= TimerThread::kMaxPendingSteps) {
-        return false;
-    }
-    peakPendingSteps_ = std::max(peakPendingSteps_, pending + 1);
-    return true;
 }
 
 std::vector<float> OfflineRenderer::RenderToMemory(const NoteArrays& notes, float speed,

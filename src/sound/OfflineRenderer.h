@@ -55,9 +55,6 @@ public:
     std::size_t peakPendingSteps() const { return peakPendingSteps_; }
 
 private:
-    // False when the synthesizer already holds as many steps as it may.
-    bool MakeRoomForStep();
-
     std::unique_ptr<Synthesizer> synth_;
     std::size_t peakPendingSteps_ = 0;
     std::string soundFont_;
