@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace korrin {
 namespace {
@@ -119,6 +120,15 @@ void MusicBox::ClearAll() {
     velocity_.assign(1, 0);
     duration_.assign(1, 0);
     sources_.assign(1, SourceRange{});
+}
+
+void MusicBox::TakeEntriesFrom(MusicBox& parsed) {
+    pitch_ = std::move(parsed.pitch_);
+    velocity_ = std::move(parsed.velocity_);
+    duration_ = std::move(parsed.duration_);
+    sources_ = std::move(parsed.sources_);
+    curOctave = parsed.curOctave;
+    parsed.ClearAll();
 }
 
 SourceRange MusicBox::SourceRangeOf(std::size_t entry) const {

@@ -54,6 +54,10 @@ public:
     void RaiseOctave();
     void LowerOctave();
     void ClearAll();
+    // Takes over the entries (and their sources) that `parsed` made, leaving it cleared;
+    // moves, never copies, so a long parse made elsewhere is taken in no time. A running
+    // playback is unaffected: it plays its own copy.
+    void TakeEntriesFrom(MusicBox& parsed);
 
     const std::vector<std::int32_t>& Pitch() const { return pitch_; }
     const std::vector<std::int32_t>& Velocity() const { return velocity_; }

@@ -10,6 +10,7 @@
 #include "editor/MelodyExport.h"
 #include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
+#include "editor/MusicStringParse.h"
 #include "editor/NoteText.h"
 #include "editor/PianoKeyboard.h"
 #include "editor/PlaybackFollower.h"
@@ -161,6 +162,10 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
     kestoNotePlayer.setKeepSources(true);
     CreateControls();
     follower_ = std::make_unique<PlaybackFollower>(kestoNotePlayer, *EditField2, *KeyCan);
+    parse_ = std::make_unique<MusicStringParse>(*EditField2);
+    parse_->onParsed = [this](std::shared_ptr<ParsedMusicString> parsed) {
+        ParseDelivered(parsed);
+    };
     ConnectHandlers();
     OpenControls();
     CreatePlaybackKeys();
@@ -375,6 +380,8 @@ void MusicWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MusicWindow::Event_Close() {
+    // A parse still being made for Play must not start a playback in a closed window.
+    CancelPendingPlay();
     if (PushButton1->text().compare(tr("停止"), Qt::CaseInsensitive) == 0) {
         kestoNotePlayer.Stop();
     }
@@ -506,6 +513,7 @@ void MusicWindow::PushButton1_Action() {
     }
     // A stopped playback raises no DonePlaying, so the caption is set here.
     PushButton1->setText(tr("再生"));
+    CancelPendingPlay();
     kestoNotePlayer.Stop();
     follower_->Stop();
 }
@@ -522,25 +530,75 @@ bool MusicWindow::IsIdle() const {
     return PushButton1->text().compare(tr("再生"), Qt::CaseInsensitive) == 0;
 }
 
+// Plays the text as it is at the press. Its parse is taken from the one kept in step with the
+// field, or made here for a short text; a long text without one waits for the worker's, with
+// the button already showing Stop, so a second press cancels the wait.
 void MusicWindow::StartPlayback(bool fromCaret, bool loop) {
-    const QString text = EditField2->toPlainText();
-    kestoNotePlayer.ParseLine(text.toStdString());
+    const QTextCursor cursor = EditField2->textCursor();
+    PlayRequest request;
+    request.generation = parse_->generation();
+    request.fromCaret = fromCaret;
+    request.loop = loop;
+    request.selection = cursor.hasSelection();
+    request.begin = request.selection ? cursor.selectionStart() : cursor.position();
+    request.end = cursor.selectionEnd();
+    PushButton1->setText(tr("停止"));
+    if (playerGeneration_ == request.generation) {
+        PlayParsed(request, nullptr);
+        return;
+    }
+    std::shared_ptr<ParsedMusicString> parsed = parse_->TakeCurrent();
+    if (!parsed) {
+        parsed = parse_->ParseHereIfShort();
+    }
+    if (parsed) {
+        PlayParsed(request, parsed.get());
+        return;
+    }
+    pendingPlay_ = request;
+    // Edits made while waiting must not replace the parse of the text that was pressed on.
+    parse_->setFollowEdits(false);
+    parse_->Request();
+}
+
+void MusicWindow::ParseDelivered(const std::shared_ptr<ParsedMusicString>& parsed) {
+    if (!pendingPlay_ || parsed->generation != pendingPlay_->generation) {
+        return;
+    }
+    const PlayRequest request = *pendingPlay_;
+    CancelPendingPlay();
+    PlayParsed(request, parsed.get());
+}
+
+void MusicWindow::CancelPendingPlay() {
+    if (pendingPlay_) {
+        pendingPlay_.reset();
+        parse_->setFollowEdits(true);
+    }
+}
+
+// `parsed` null: the box already holds the parse of the request's text.
+void MusicWindow::PlayParsed(const PlayRequest& request, ParsedMusicString* parsed) {
+    if (parsed != nullptr) {
+        kestoNotePlayer.TakeEntriesFrom(*parsed->box);
+        playerGeneration_ = parsed->generation;
+        playerPositions_ = parsed->positions;
+    }
     kestoNotePlayer.SetSpeed(static_cast<float>(LeadingNumberOf(NoteSpeed->text())));
-    if (fromCaret) {
+    if (request.fromCaret) {
         // Parsed whole, so the entries carry the octave and length in force where they start.
-        const Utf8Positions positions(text);
-        const QTextCursor cursor = EditField2->textCursor();
+        const Utf8Positions& positions = *playerPositions_;
         kestoNotePlayer.PlayEntries(
-            cursor.hasSelection()
-                ? kestoNotePlayer.EntriesStartingIn(positions.ByteOffsetOf(cursor.selectionStart()),
-                                                    positions.ByteOffsetOf(cursor.selectionEnd()))
-                : kestoNotePlayer.EntriesFrom(positions.ByteOffsetOf(cursor.position())),
-            loop);
+            request.selection
+                ? kestoNotePlayer.EntriesStartingIn(positions.ByteOffsetOf(request.begin),
+                                                    positions.ByteOffsetOf(request.end))
+                : kestoNotePlayer.EntriesFrom(positions.ByteOffsetOf(request.begin)),
+            request.loop);
     } else {
         kestoNotePlayer.Play();
     }
-    PushButton1->setText(tr("停止"));
-    follower_->Start();
+    // Edited while the parse was made: the ranges no longer fit the text, only keys follow.
+    follower_->Start(request.generation == parse_->generation() ? playerPositions_ : nullptr);
 }
 
 // Window-wide keys, so they work whichever control has the focus; the text field does not
@@ -582,6 +640,7 @@ void MusicWindow::ConnectPlayback() {
 }
 
 void MusicWindow::StopAndWaitForPlayback() {
+    CancelPendingPlay();
     // Stop returns only once the playback thread has ended, so nothing below outlives it.
     if (kestoNotePlayer.isPlaying()) {
         kestoNotePlayer.Stop();
