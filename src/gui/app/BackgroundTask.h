@@ -33,6 +33,8 @@ public:
     void Cancel();
     // A job is running or waiting to run.
     bool busy() const { return running_ || static_cast<bool>(waiting_); }
+    // Jobs started so far.
+    std::uint64_t started() const { return runs_; }
 
 private:
     struct Shared;

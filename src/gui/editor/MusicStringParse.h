@@ -48,6 +48,7 @@ public:
     // While off, edits start no parse; the requested one is left to finish.
     void setFollowEdits(bool follow);
     bool busy() const { return task_.busy(); }
+    std::uint64_t parsesStarted() const { return task_.started(); }
 
     int parseHereLimit() const { return parseHereLimit_; }
     void setParseHereLimit(int chars) { parseHereLimit_ = chars; }
