@@ -393,6 +393,13 @@ void MusicBox::Play() {
 }
 
 void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
+    if (isPlaying()) {
+        return;
+    }
+    PlayCopy(CopyOf(entries), entries, loop);
+}
+
+void MusicBox::PlayCopy(NoteArrays notes, EntrySpan entries, bool loop) {
     std::unique_ptr<TimerThread> previous;
     {
         std::lock_guard lock(mutex_);
@@ -405,7 +412,7 @@ void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
     previous.reset();
     std::lock_guard lock(mutex_);
     isPlaying_ = true;
-    tim_ = std::make_unique<TimerThread>(*this, NotesOf(entries), entries.first, loop);
+    tim_ = std::make_unique<TimerThread>(*this, std::move(notes), entries.first, loop);
     tim_->Start();
 }
 
@@ -426,13 +433,17 @@ bool MusicBox::isPlaying() const {
     return isPlaying_;
 }
 
-NoteArrays MusicBox::NotesOf(EntrySpan entries) const {
+NoteArrays MusicBox::CopyOf(EntrySpan entries) const {
     const std::size_t first = std::max<std::size_t>(entries.first, 1);
     const std::size_t last = std::min(entries.last, EntryCount());
     if (first == 1 && last == EntryCount()) {
         return NoteArrays{pitch_, velocity_, duration_};
     }
     NoteArrays notes;
+    const std::size_t count = first <= last ? last - first + 2 : 1;
+    notes.pitch.reserve(count);
+    notes.velocity.reserve(count);
+    notes.duration.reserve(count);
     for (std::size_t i = first; i <= last; ++i) {
         notes.pitch.push_back(pitch_[i]);
         notes.velocity.push_back(velocity_[i]);

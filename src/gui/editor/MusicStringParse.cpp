@@ -79,6 +79,9 @@ std::shared_ptr<ParsedMusicString> MusicStringParse::Parse(const QString& text,
     parsed->box->setKeepSources(true);
     parsed->box->ParseLine(text.toStdString());
     parsed->positions = std::make_shared<const Utf8Positions>(text);
+    parsed->whole =
+        std::make_shared<const NoteArrays>(parsed->box->CopyOf({1, parsed->box->EntryCount()}));
+    parsed->notes = *parsed->whole;
     return parsed;
 }
 

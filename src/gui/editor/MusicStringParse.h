@@ -3,6 +3,7 @@
 #include "app/BackgroundTask.h"
 #include "editor/Utf8Positions.h"
 #include "music/MusicBox.h"
+#include "music/PlaybackCursor.h"
 
 #include <QObject>
 #include <QTimer>
@@ -14,12 +15,14 @@ namespace korrin {
 
 class MusicStringField;
 
-// One parse of the field's text: the entries with their sources, and the positions that map
-// the sources back onto the text.
+// One parse of the field's text: the entries with their sources, the positions that map the
+// sources back onto the text, and all entries twice: kept, and a copy to be played.
 struct ParsedMusicString {
     std::uint64_t generation = 0; // of the text it was made from
     std::unique_ptr<MusicBox> box;
     std::shared_ptr<const Utf8Positions> positions;
+    std::shared_ptr<const NoteArrays> whole;
+    NoteArrays notes; // a copy of `whole` to be played
 };
 
 // Keeps a parse of the music-string field in step with its text. Parsing a few megabytes

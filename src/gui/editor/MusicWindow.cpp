@@ -1,5 +1,6 @@
 #include "editor/MusicWindow.h"
 
+#include "app/BackgroundTask.h"
 #include "app/FileTypes1.h"
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
@@ -166,6 +167,7 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
     parse_->onParsed = [this](std::shared_ptr<ParsedMusicString> parsed) {
         ParseDelivered(parsed);
     };
+    spareMaker_ = std::make_unique<BackgroundTask>();
     ConnectHandlers();
     OpenControls();
     CreatePlaybackKeys();
@@ -543,31 +545,35 @@ void MusicWindow::StartPlayback(bool fromCaret, bool loop) {
     request.begin = request.selection ? cursor.selectionStart() : cursor.position();
     request.end = cursor.selectionEnd();
     PushButton1->setText(tr("停止"));
-    if (playerGeneration_ == request.generation) {
-        PlayParsed(request, nullptr);
-        return;
+    if (playerGeneration_ != request.generation) {
+        std::shared_ptr<ParsedMusicString> parsed = parse_->TakeCurrent();
+        if (!parsed) {
+            parsed = parse_->ParseHereIfShort();
+        }
+        if (!parsed) {
+            pendingPlay_ = request;
+            // Edits made while waiting must not replace the parse of the text pressed on.
+            parse_->setFollowEdits(false);
+            parse_->Request();
+            return;
+        }
+        TakeParse(*parsed);
     }
-    std::shared_ptr<ParsedMusicString> parsed = parse_->TakeCurrent();
-    if (!parsed) {
-        parsed = parse_->ParseHereIfShort();
+    if (!PlayNow(request)) {
+        pendingPlay_ = request;
     }
-    if (parsed) {
-        PlayParsed(request, parsed.get());
-        return;
-    }
-    pendingPlay_ = request;
-    // Edits made while waiting must not replace the parse of the text that was pressed on.
-    parse_->setFollowEdits(false);
-    parse_->Request();
 }
 
 void MusicWindow::ParseDelivered(const std::shared_ptr<ParsedMusicString>& parsed) {
-    if (!pendingPlay_ || parsed->generation != pendingPlay_->generation) {
+    if (!pendingPlay_ || parsed->generation != pendingPlay_->generation ||
+        playerGeneration_ == parsed->generation) {
         return;
     }
+    TakeParse(*parsed);
     const PlayRequest request = *pendingPlay_;
-    CancelPendingPlay();
-    PlayParsed(request, parsed.get());
+    if (PlayNow(request)) {
+        CancelPendingPlay();
+    }
 }
 
 void MusicWindow::CancelPendingPlay() {
@@ -577,13 +583,36 @@ void MusicWindow::CancelPendingPlay() {
     }
 }
 
-// `parsed` null: the box already holds the parse of the request's text.
-void MusicWindow::PlayParsed(const PlayRequest& request, ParsedMusicString* parsed) {
-    if (parsed != nullptr) {
-        kestoNotePlayer.TakeEntriesFrom(*parsed->box);
-        playerGeneration_ = parsed->generation;
-        playerPositions_ = parsed->positions;
-    }
+void MusicWindow::TakeParse(ParsedMusicString& parsed) {
+    kestoNotePlayer.TakeEntriesFrom(*parsed.box);
+    playerGeneration_ = parsed.generation;
+    playerPositions_ = parsed.positions;
+    playerNotes_ = parsed.whole;
+    spareNotes_ = std::make_shared<NoteArrays>(std::move(parsed.notes));
+    spareMaker_->Cancel();
+}
+
+// Copying millions of entries into fresh memory takes the GUI thread a tenth of a second, so
+// every whole playback plays a copy made beforehand on a worker, and starts the next one.
+void MusicWindow::MakeSpareNotes() {
+    spareMaker_->Run([generation = playerGeneration_, whole = playerNotes_, this] {
+        auto copy = std::make_shared<NoteArrays>(*whole);
+        return std::function<void()>([this, generation, copy] {
+            if (generation != playerGeneration_) {
+                return;
+            }
+            spareNotes_ = copy;
+            if (pendingPlay_ && pendingPlay_->generation == playerGeneration_ &&
+                PlayNow(*pendingPlay_)) {
+                CancelPendingPlay();
+            }
+        });
+    });
+}
+
+// Plays what `request` asks of the box, which holds the parse of its text. False: the copy for
+// a whole playback is still being made.
+bool MusicWindow::PlayNow(const PlayRequest& request) {
     kestoNotePlayer.SetSpeed(static_cast<float>(LeadingNumberOf(NoteSpeed->text())));
     if (request.fromCaret) {
         // Parsed whole, so the entries carry the octave and length in force where they start.
@@ -595,10 +624,20 @@ void MusicWindow::PlayParsed(const PlayRequest& request, ParsedMusicString* pars
                 : kestoNotePlayer.EntriesFrom(positions.ByteOffsetOf(request.begin)),
             request.loop);
     } else {
-        kestoNotePlayer.Play();
+        if (!spareNotes_) {
+            if (spareMaker_->busy()) {
+                return false;
+            }
+            MakeSpareNotes();
+            return false;
+        }
+        kestoNotePlayer.PlayCopy(std::move(*spareNotes_), {1, kestoNotePlayer.EntryCount()}, false);
+        spareNotes_.reset();
+        MakeSpareNotes();
     }
     // Edited while the parse was made: the ranges no longer fit the text, only keys follow.
     follower_->Start(request.generation == parse_->generation() ? playerPositions_ : nullptr);
+    return true;
 }
 
 // Window-wide keys, so they work whichever control has the focus; the text field does not

@@ -22,6 +22,7 @@ class QSlider;
 
 namespace korrin {
 
+class BackgroundTask;
 class BevelButton;
 class InstrumentList;
 class MusicStringField;
@@ -165,15 +166,21 @@ private:
         int end = 0;
     };
     void ParseDelivered(const std::shared_ptr<ParsedMusicString>& parsed);
-    void PlayParsed(const PlayRequest& request, ParsedMusicString* parsed);
+    void TakeParse(ParsedMusicString& parsed);
+    bool PlayNow(const PlayRequest& request);
+    void MakeSpareNotes();
     void CancelPendingPlay();
 
     PictureCanvas* content_;
     // The generation of the text whose parse the box holds now (0: none), and its positions.
     std::uint64_t playerGeneration_ = 0;
     std::shared_ptr<const Utf8Positions> playerPositions_;
+    // All the box's entries as parsed, and a copy of them ready to be played.
+    std::shared_ptr<const NoteArrays> playerNotes_;
+    std::shared_ptr<NoteArrays> spareNotes_;
     std::optional<PlayRequest> pendingPlay_;
     std::unique_ptr<MusicStringParse> parse_;
+    std::unique_ptr<BackgroundTask> spareMaker_;
     // Declared last: it goes first, before the controls and the box it watches.
     std::unique_ptr<PlaybackFollower> follower_;
 };
