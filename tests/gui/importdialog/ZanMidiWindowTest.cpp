@@ -84,7 +84,10 @@ private:
         }
         w().mNoteLen = noteLen;
         w().LoadMidiData(fixtures_.Write(name, bytes));
+        Settle();
     }
+    // Waits for the load or conversion running off the GUI thread.
+    void Settle() { QTRY_VERIFY_WITH_TIMEOUT(!w().busy(), 10000); }
     // GetMidiData with `close` run on the shown dialog.
     QString Run(const QString& file, std::int32_t noteLen,
                 std::function<void(ZanMidiWindow*)> close) {
@@ -518,6 +521,7 @@ private slots:
                                  ? fixtures_.Path(QStringLiteral("gone.mid"))
                                  : fixtures_.Write(name, Bytes(content.begin(), content.end()));
         w().LoadMidiData(file);
+        Settle();
         QCOMPARE(boxes_.texts.size(), 1);
         QVERIFY2(boxes_.texts.front().contains(why), qPrintable(boxes_.texts.front()));
         QVERIFY(!w().ConvPB->isEnabled());
@@ -528,6 +532,7 @@ private slots:
                  (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
         // Still usable: another file loads and converts.
         w().LoadMidiData(fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile()));
+        Settle();
         QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
         QVERIFY(w().ConvPB->isEnabled());
     }
@@ -694,6 +699,7 @@ private slots:
             ChooseFile(dialog, other);
         });
         w().PushButton1->click();
+        Settle();
         QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
         QCOMPARE(w().TrackPM->count(), 2);
     }
