@@ -17,8 +17,10 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -687,6 +689,91 @@ private slots:
         // Unchecked, the report goes even though this track cannot be converted.
         w().FaithfulCB->setChecked(false);
         QVERIFY(w().FaithfulReportST->isHidden());
+    }
+
+    // ---- Loading and converting off the GUI thread
+
+    void load_showsItIsBusyUntilDone() {
+        w().show();
+        w().LoadMidiData(fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile()));
+        QVERIFY(w().busy());
+        QVERIFY(w().BusyST->isVisible());
+        QVERIFY(w().BusyBar->isVisible());
+        QCOMPARE(w().BusyST->text(), QStringLiteral("読み込み中..."));
+        QVERIFY(!w().ConvPB->isEnabled());
+        QCOMPARE(w().TrackPM->count(), 0);
+        Settle();
+        QVERIFY(w().BusyST->isHidden());
+        QVERIFY(w().BusyBar->isHidden());
+        QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
+        QVERIFY(w().ConvPB->isEnabled());
+    }
+
+    // Choices made one after another while a large file converts: only the last one's outcome
+    // shows (and only its beep sounds); OK waits for it. Track 0 holds no notes (it beeps and
+    // keeps the previous result), 1 is the piano, 2 the bass.
+    void largeFile_theLastChoiceWins_data() {
+        QTest::addColumn<QList<int>>("tracks");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("2") << QList<int>{2} << 2 << 0;
+        QTest::newRow("2, 1") << QList<int>{2, 1} << 1 << 0;
+        QTest::newRow("0 superseded by 2") << QList<int>{0, 2} << 2 << 0;
+        QTest::newRow("2, 0, 1") << QList<int>{2, 0, 1} << 1 << 0;
+        QTest::newRow("0 alone") << QList<int>{0} << 1 << 1;
+    }
+    void largeFile_theLastChoiceWins() {
+        QFETCH(QList<int>, tracks);
+        QFETCH(int, shown);
+        QFETCH(int, beeps);
+        w().setConvertInBackgroundFrom(0);
+        Load(QStringLiteral("named.mid"), ThreeNamedTracksFile());
+        const korrin::ZanMidiClass midi(ThreeNamedTracksFile());
+        const auto music = [&midi](int track) {
+            return QString::fromStdString(
+                korrin::KestoMusicConverter::Convert(midi, static_cast<std::size_t>(track), 0, 1.0)
+                    .music);
+        };
+        QCOMPARE(Music(), music(1));
+        for (const int track : tracks) {
+            w().TrackPM->setCurrentIndex(track);
+            QVERIFY(w().busy());
+            QVERIFY(!w().ConvPB->isEnabled());
+        }
+        QCOMPARE(w().BusyST->text(), QStringLiteral("変換中..."));
+        Settle();
+        QCOMPARE(Music(), music(shown));
+        QCOMPARE(boxes_.beeps, beeps);
+        QVERIFY(w().ConvPB->isEnabled());
+    }
+
+    // Destroyed before the load is done: nothing arrives later, nothing is told.
+    void destroyedWhileLoading_endsAtOnce() {
+        w().show();
+        w().LoadMidiData(fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile()));
+        QVERIFY(w().busy());
+        window_.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(boxes_.texts.isEmpty());
+    }
+
+    // Cancel while the file loads ends the import with nothing, and the late load is dropped.
+    void cancelWhileLoading_returnsNothing() {
+        bool wasBusy = false;
+        QTimer::singleShot(0, [&wasBusy] {
+            auto* dialog = qobject_cast<ZanMidiWindow*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            wasBusy = dialog->busy();
+            dialog->CancelPB->click();
+        });
+        const QString bad = fixtures_.Write(QStringLiteral("text.mid"), {'a', 'b', 'c'});
+        QCOMPARE(w().GetMidiData(bad, 1), kNothing);
+        QVERIFY(wasBusy);
+        Settle();
+        QCoreApplication::processEvents();
+        QVERIFY(boxes_.texts.isEmpty());
+        QCOMPARE(w().TrackPM->count(), 0);
+        QVERIFY(!w().ConvPB->isEnabled());
     }
 
     // ---- "Read"
