@@ -151,6 +151,8 @@ void PlayStop(int chars) {
     QElapsedTimer clock;
     clock.start();
     window->EditField2->setMusicString(MusicString(chars));
+    // A long music string goes into the field over several turns of the event loop.
+    Spin(30000, [&] { return !window->EditField2->isReadOnly(); });
     std::printf("setting the %d KB music string: %lld ms (setup, not counted)\n", chars / 1024,
                 clock.elapsed());
     Spin(100);
@@ -201,8 +203,7 @@ void Import(const QString& file) {
     // Takes the converted result with OK as soon as the dialog shows it.
     std::function<void()> poll = [&] {
         auto* dialog = qobject_cast<korrin::ZanMidiWindow*>(QApplication::activeModalWidget());
-        if (dialog != nullptr && dialog->ConvPB->isEnabled() &&
-            !dialog->KestoMusicEF->document()->isEmpty()) {
+        if (dialog != nullptr && dialog->ConvPB->isEnabled() && !dialog->busy()) {
             shownMs = clock.elapsed();
             dialog->ConvPB->click();
             return;
@@ -214,8 +215,10 @@ void Import(const QString& file) {
     QTimer::singleShot(0, poll);
     window->ImportFile(file);
     const qint64 takenMs = clock.elapsed();
+    // A long music string goes into the field over several turns of the event loop.
+    Spin(30000, [&] { return !window->EditField2->isReadOnly(); });
     Spin(100);
-    std::printf("import %s: result shown after %lld ms, taken into the editor after %lld ms "
+    std::printf("import %s: result shown after %lld ms, OK returned after %lld ms "
                 "(%lld chars); longest event %s\n",
                 qPrintable(file), shownMs, takenMs,
                 static_cast<long long>(window->EditField2->toPlainText().size()),

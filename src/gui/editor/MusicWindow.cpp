@@ -401,6 +401,7 @@ bool MusicWindow::EditField2_MouseDown(QMouseEvent& event) {
 }
 
 void MusicWindow::InsertAtCaret(const QString& text) {
+    EditField2->finishSetting();
     EditField2->insertAt(EditField2->caretOffset(), text);
 }
 
@@ -442,6 +443,7 @@ void MusicWindow::KeyCan_WhatsNote(int note, double heldMs) {
     if (CheckBox1->isChecked()) {
         return;
     }
+    EditField2->finishSetting();
     const NoteText::Insertion insertion =
         NoteText::ForKey(EditField2->toPlainText(), EditField2->caretOffset(), key);
     EditField2->insertAt(insertion.offset, insertion.text);
@@ -536,6 +538,8 @@ bool MusicWindow::IsIdle() const {
 // field, or made here for a short text; a long text without one waits for the worker's, with
 // the button already showing Stop, so a second press cancels the wait.
 void MusicWindow::StartPlayback(bool fromCaret, bool loop) {
+    // A long imported text still going in plays whole.
+    EditField2->finishSetting();
     const QTextCursor cursor = EditField2->textCursor();
     PlayRequest request;
     request.generation = parse_->generation();
@@ -655,10 +659,12 @@ void MusicWindow::CreatePlaybackKeys() {
 }
 
 void MusicWindow::FileExportMidi_Action() {
+    EditField2->finishSetting();
     MelodyExport::ExportMidi(*this);
 }
 
 void MusicWindow::FileExportWav_Action() {
+    EditField2->finishSetting();
     MelodyExport::ExportWav(*this);
 }
 
@@ -709,6 +715,7 @@ void MusicWindow::ApplyPB_Action() {
     if (dataField == nullptr) {
         return;
     }
+    EditField2->finishSetting();
     QString music = EditField2->toPlainText();
     music.replace(QStringLiteral("\r\n"), gEOM).replace(QLatin1Char('\r'), gEOM);
     music.replace(QLatin1Char('\n'), gEOM);

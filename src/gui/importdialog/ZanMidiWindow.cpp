@@ -5,6 +5,7 @@
 #include "app/MessageBoxes.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
+#include "editor/PlainTextFill.h"
 #include "music/LeadingNumber.h"
 #include "music/Saturate.h"
 #include "smf/ImportDialogRules.h"
@@ -222,6 +223,7 @@ ZanMidiWindow::ZanMidiWindow(QWidget* parent) : QDialog(parent), work_(new Backg
     setPalette(pal);
     setAutoFillBackground(true);
     CreateControls();
+    musicFill_ = new PlainTextFill(*KestoMusicEF, this);
     NameControls();
     NoteLenPM_Open();
     ConnectHandlers();
@@ -416,7 +418,7 @@ void ZanMidiWindow::LoadMidiData(const QString& file) {
 }
 
 bool ZanMidiWindow::busy() const {
-    return work_->busy();
+    return work_->busy() || musicFill_->busy();
 }
 
 // A file that cannot be opened reads as one that is no Standard MIDI File: an empty tree. Either
@@ -593,8 +595,8 @@ void ZanMidiWindow::ClearResult() {
 // `shown` is `music` as ShownMusic lays it out for the field.
 void ZanMidiWindow::ShowMusic(const QString& music, const QString& shown) {
     convertedMusic_ = music;
-    KestoMusicEF->setPlainText(shown);
-    KestoMusicEF->document()->setModified(false);
+    // A result of megabytes goes in over several turns of the event loop.
+    musicFill_->Start(shown, false);
 }
 
 // One line, elided should it not fit; the tooltip spells the counts out.
@@ -716,9 +718,10 @@ void ZanMidiWindow::BpmEF_TextChange() {
 }
 
 void ZanMidiWindow::ConvPB_Action() {
-    // Untouched, the result is the conversion itself, without the display's line breaks.
-    mResNote =
-        KestoMusicEF->document()->isModified() ? KestoMusicEF->toPlainText() : convertedMusic_;
+    // Untouched, the result is the conversion itself, without the display's line breaks. The
+    // field cannot be edited while a long result is still going in.
+    const bool edited = !musicFill_->busy() && KestoMusicEF->document()->isModified();
+    mResNote = edited ? KestoMusicEF->toPlainText() : convertedMusic_;
     mResBpm = BpmEF->text();
     accept();
 }

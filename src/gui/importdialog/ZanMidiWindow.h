@@ -23,6 +23,7 @@ class QTreeWidget;
 namespace korrin {
 
 class BackgroundTask;
+class PlainTextFill;
 struct ConvertedTrack;
 struct LoadedMidiFile;
 
@@ -155,6 +156,7 @@ private:
     // The result shown can be taken with OK (kept while a conversion runs).
     bool haveResult_ = false;
     BackgroundTask* work_;
+    PlainTextFill* musicFill_;
 };
 
 } // namespace korrin

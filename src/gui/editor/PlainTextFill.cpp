@@ -1,0 +1,87 @@
+#include "editor/PlainTextFill.h"
+
+#include "editor/MusicStringField.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <utility>
+
+namespace korrin {
+
+PlainTextFill::PlainTextFill(QPlainTextEdit& field, QObject* parent)
+    : QObject(parent), field_(field) {
+    timer_.setSingleShot(true);
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &PlainTextFill::Step);
+}
+
+void PlainTextFill::Start(const QString& text, bool breakLines, std::function<void()> done) {
+    if (busy()) {
+        timer_.stop();
+        field_.document()->setUndoRedoEnabled(true);
+        field_.setReadOnly(wasReadOnly_);
+    }
+    text_ = text;
+    at_ = 0;
+    lineLength_ = 0;
+    breakLines_ = breakLines;
+    done_ = std::move(done);
+    field_.setPlainText(NextPiece());
+    if (at_ >= text_.size()) {
+        Done();
+        return;
+    }
+    wasReadOnly_ = field_.isReadOnly();
+    field_.setReadOnly(true);
+    field_.document()->setUndoRedoEnabled(false);
+    timer_.start();
+}
+
+void PlainTextFill::Finish() {
+    while (busy()) {
+        Step();
+    }
+}
+
+void PlainTextFill::Step() {
+    timer_.stop();
+    QTextCursor cursor(field_.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(NextPiece());
+    if (at_ < text_.size()) {
+        timer_.start();
+        return;
+    }
+    field_.document()->setUndoRedoEnabled(true);
+    field_.setReadOnly(wasReadOnly_);
+    Done();
+}
+
+QString PlainTextFill::NextPiece() {
+    qsizetype end = std::min(text_.size(), at_ + kPieceChars);
+    // A CR LF split between two pieces would make two line breaks.
+    if (end < text_.size() && text_.at(end - 1) == QLatin1Char('\r') &&
+        text_.at(end) == QLatin1Char('\n')) {
+        ++end;
+    }
+    QString piece;
+    if (breakLines_) {
+        MusicStringField::AppendWithLineBreaks(text_, at_, end, lineLength_, piece);
+    } else {
+        piece = text_.mid(at_, end - at_);
+    }
+    at_ = end;
+    return piece;
+}
+
+void PlainTextFill::Done() {
+    text_.clear();
+    field_.document()->setModified(false);
+    if (auto done = std::exchange(done_, nullptr)) {
+        done();
+    }
+}
+
+} // namespace korrin
