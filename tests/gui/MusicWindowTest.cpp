@@ -685,6 +685,28 @@ private slots:
         QVERIFY(!w().kestoNotePlayer.isPlaying());
     }
 
+    // A long music string goes in over several turns of the event loop, the field read-only
+    // meanwhile; note entry and Play first put the rest in, so they see the whole text.
+    void longMusicString_goesInByPiecesAndPlaysWhole() {
+        const QString pattern = QStringLiteral("O4CDEFGAB");
+        const QString text = pattern.repeated(40000);
+        w().EditField2->setMusicString(text);
+        QVERIFY(w().EditField2->isReadOnly());
+        QVERIFY(Text().size() < text.size());
+        w().EditField2->setCaretOffset(0);
+        w().OctBB_Action(5);
+        QVERIFY(!w().EditField2->isReadOnly());
+        QCOMPARE(Text().remove(QLatin1Char('\n')), QStringLiteral("O5") + text);
+
+        w().EditField2->setMusicString(text);
+        QVERIFY(w().EditField2->isReadOnly());
+        w().PushButton1_Action();
+        QVERIFY(!w().EditField2->isReadOnly());
+        QTRY_VERIFY_WITH_TIMEOUT(w().kestoNotePlayer.isPlaying(), 10000);
+        QCOMPARE(w().kestoNotePlayer.EntryCount(), std::size_t{7 * 40000});
+        w().PushButton1_Action();
+    }
+
     // Play from the caret waiting for its parse uses the caret of the press.
     void playFromCaret_waitingUsesTheCaretOfThePress() {
         w().Parse().setParseHereLimit(0);

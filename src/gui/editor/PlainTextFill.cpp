@@ -18,8 +18,9 @@ PlainTextFill::PlainTextFill(QPlainTextEdit& field, QObject* parent)
 }
 
 void PlainTextFill::Start(const QString& text, bool breakLines, std::function<void()> done) {
-    if (busy()) {
+    if (busy_) {
         timer_.stop();
+        busy_ = false;
         field_.document()->setUndoRedoEnabled(true);
         field_.setReadOnly(wasReadOnly_);
     }
@@ -33,6 +34,7 @@ void PlainTextFill::Start(const QString& text, bool breakLines, std::function<vo
         Done();
         return;
     }
+    busy_ = true;
     wasReadOnly_ = field_.isReadOnly();
     field_.setReadOnly(true);
     field_.document()->setUndoRedoEnabled(false);
@@ -54,6 +56,7 @@ void PlainTextFill::Step() {
         timer_.start();
         return;
     }
+    busy_ = false;
     field_.document()->setUndoRedoEnabled(true);
     field_.setReadOnly(wasReadOnly_);
     Done();

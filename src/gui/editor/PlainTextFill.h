@@ -22,7 +22,7 @@ public:
     // Replaces the field's text by `text`, run through MusicStringField::WithLineBreaks when
     // `breakLines`; `done` runs once all of it is in (at once for a short text).
     void Start(const QString& text, bool breakLines, std::function<void()> done = {});
-    bool busy() const { return timer_.isActive(); }
+    bool busy() const { return busy_; }
     void Finish();
 
 private:
@@ -36,6 +36,7 @@ private:
     qsizetype at_ = 0;
     int lineLength_ = 0;
     bool breakLines_ = false;
+    bool busy_ = false;
     bool wasReadOnly_ = false;
     std::function<void()> done_;
 };

@@ -4,6 +4,7 @@
 #include "importdialog/ZanMidiWindow.h"
 
 #include "ImportFixtures.h"
+#include "editor/PlainTextFill.h"
 #include "smf/FaithfulConverter.h"
 #include "smf/ImportDialogRules.h"
 
@@ -745,6 +746,53 @@ private slots:
         QCOMPARE(Music(), music(shown));
         QCOMPARE(boxes_.beeps, beeps);
         QVERIFY(w().ConvPB->isEnabled());
+    }
+
+    // A result of more than a piece goes into the field over several turns of the event loop,
+    // the field read-only meanwhile; OK meanwhile returns the whole conversion.
+    void veryLongMusic_goesInByPiecesAndOkReturnsItWhole() {
+        TrackEvents notes;
+        // Octaves apart, so that every note names its octave.
+        for (std::uint32_t i = 0; i < 100000; ++i) {
+            const auto note = static_cast<std::uint8_t>(i % 2 == 0 ? 48 : 72);
+            notes.at(i * 480, {0x90, note, 100}).at(i * 480 + 480, {0x80, note, 0});
+        }
+        const Bytes bytes = SmfBuilder().header(0, 480).track(notes.end()).bytes();
+        const QString expected = QString::fromStdString(
+            korrin::KestoMusicConverter::Convert(korrin::ZanMidiClass(bytes), 0, 0, 1.0).music);
+        QVERIFY(expected.size() > 2 * korrin::PlainTextFill::kPieceChars);
+        const QString file = fixtures_.Write(QStringLiteral("verylong.mid"), bytes);
+        // What the field held at each change, while it was being filled.
+        QList<bool> readOnly;
+        QList<qsizetype> sizes;
+        auto watch = connect(w().KestoMusicEF, &QPlainTextEdit::textChanged, this, [&] {
+            readOnly << w().KestoMusicEF->isReadOnly();
+            sizes << w().KestoMusicEF->document()->characterCount();
+        });
+        w().show();
+        w().LoadMidiData(file);
+        Settle();
+        disconnect(watch);
+        const qsizetype firstAddition = readOnly.indexOf(true);
+        QVERIFY(firstAddition >= 0);
+        QVERIFY(sizes.at(firstAddition) < expected.size());
+        QVERIFY(sizes.size() - firstAddition >= 2);
+        QVERIFY(!w().KestoMusicEF->isReadOnly());
+        QCOMPARE(Music().remove(QLatin1Char('\n')), expected);
+        QVERIFY(!w().KestoMusicEF->document()->isUndoAvailable());
+        w().hide();
+        // OK pressed as soon as the first piece has been added to.
+        bool filling = false;
+        watch = connect(w().KestoMusicEF, &QPlainTextEdit::textChanged, this, [&] {
+            if (w().ConvPB->isEnabled() && w().isVisible() && !filling) {
+                filling = w().busy();
+                w().ConvPB->click();
+            }
+        });
+        const QString result = w().GetMidiData(file, 1);
+        disconnect(watch);
+        QVERIFY(filling);
+        QCOMPARE(result.section(QLatin1Char('@'), 0, 0), expected);
     }
 
     // Destroyed before the load is done: nothing arrives later, nothing is told.
