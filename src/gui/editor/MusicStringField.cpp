@@ -82,7 +82,11 @@ void MusicStringField::AppendWithLineBreaks(const QString& text, qsizetype begin
 }
 
 void MusicStringField::setMusicString(const QString& text) {
-    fill_->Start(text, text.size() > kLineChunk);
+    setMusicString(text, text.size());
+}
+
+void MusicStringField::setMusicString(const QString& text, qsizetype length) {
+    fill_->Start(text, length, length > kLineChunk);
 }
 
 void MusicStringField::finishSetting() {

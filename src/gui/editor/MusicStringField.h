@@ -25,6 +25,8 @@ public:
     // so a 100 KB string on one line would cost tens of milliseconds per keystroke; it is held
     // as lines of about kLineChunk characters instead, which the parser reads as one string.
     void setMusicString(const QString& text);
+    // Sets the first `length` characters of `text`, without copying them first.
+    void setMusicString(const QString& text, qsizetype length);
     // `text` with a line break after about every kLineChunk characters of a long line, placed
     // before a note or rest so that no command is split.
     static QString WithLineBreaks(const QString& text);

@@ -759,11 +759,12 @@ void MusicWindow::TakeImportResult(const QString& result) {
     if (result == kImportSeparator + kImportSeparator || !result.contains(kImportSeparator)) {
         return;
     }
-    const QStringList fields = result.split(kImportSeparator);
+    // Views, not copies: the music can be megabytes long.
+    const QList<QStringView> fields = QStringView(result).split(kImportSeparator);
     const auto field = [&fields](int number) {
-        return number <= fields.size() ? fields.at(number - 1) : QString();
+        return number <= fields.size() ? fields.at(number - 1).toString() : QString();
     };
-    EditField2->setMusicString(field(1));
+    EditField2->setMusicString(result, fields.at(0).size());
     TempoSD->setValue(MusicBox::CalcBPM2TEMPO(LeadingNumberOf(field(2))));
     if (!field(3).isEmpty()) {
         const std::int32_t row = SaturateToInt32(LeadingNumberOf(field(3)));

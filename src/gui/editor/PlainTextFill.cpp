@@ -18,6 +18,11 @@ PlainTextFill::PlainTextFill(QPlainTextEdit& field, QObject* parent)
 }
 
 void PlainTextFill::Start(const QString& text, bool breakLines, std::function<void()> done) {
+    Start(text, text.size(), breakLines, std::move(done));
+}
+
+void PlainTextFill::Start(const QString& text, qsizetype length, bool breakLines,
+                          std::function<void()> done) {
     if (busy_) {
         timer_.stop();
         busy_ = false;
@@ -25,12 +30,13 @@ void PlainTextFill::Start(const QString& text, bool breakLines, std::function<vo
         field_.setReadOnly(wasReadOnly_);
     }
     text_ = text;
+    end_ = std::clamp<qsizetype>(length, 0, text.size());
     at_ = 0;
     lineLength_ = 0;
     breakLines_ = breakLines;
     done_ = std::move(done);
     field_.setPlainText(NextPiece());
-    if (at_ >= text_.size()) {
+    if (at_ >= end_) {
         Done();
         return;
     }
@@ -52,7 +58,7 @@ void PlainTextFill::Step() {
     QTextCursor cursor(field_.document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(NextPiece());
-    if (at_ < text_.size()) {
+    if (at_ < end_) {
         timer_.start();
         return;
     }
@@ -63,9 +69,9 @@ void PlainTextFill::Step() {
 }
 
 QString PlainTextFill::NextPiece() {
-    qsizetype end = std::min(text_.size(), at_ + kPieceChars);
+    qsizetype end = std::min(end_, at_ + kPieceChars);
     // A CR LF split between two pieces would make two line breaks.
-    if (end < text_.size() && text_.at(end - 1) == QLatin1Char('\r') &&
+    if (end < end_ && text_.at(end - 1) == QLatin1Char('\r') &&
         text_.at(end) == QLatin1Char('\n')) {
         ++end;
     }

@@ -22,6 +22,9 @@ public:
     // Replaces the field's text by `text`, run through MusicStringField::WithLineBreaks when
     // `breakLines`; `done` runs once all of it is in (at once for a short text).
     void Start(const QString& text, bool breakLines, std::function<void()> done = {});
+    // As Start, with the first `length` characters of `text` (kept, not copied).
+    void Start(const QString& text, qsizetype length, bool breakLines,
+               std::function<void()> done = {});
     bool busy() const { return busy_; }
     void Finish();
 
@@ -33,6 +36,7 @@ private:
     QPlainTextEdit& field_;
     QTimer timer_;
     QString text_;
+    qsizetype end_ = 0;
     qsizetype at_ = 0;
     int lineLength_ = 0;
     bool breakLines_ = false;

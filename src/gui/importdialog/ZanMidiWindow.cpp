@@ -123,6 +123,8 @@ std::filesystem::path LocalPath(const QString& file) {
     return std::filesystem::path(QFile::encodeName(file).toStdString());
 }
 
+constexpr qsizetype kResultTailRoom = 64;
+
 // The music string shown in a field: Qt lays out a paragraph as a whole, and a large file's
 // track can make a music string of megabytes, so the field holds it in lines of bounded
 // length, as the editor does, which the parser reads as one string.
@@ -152,6 +154,9 @@ struct ConvertedTrack {
             out.converted.result = KestoMusicConverter::Convert(midi, track, channel, noteLen);
         }
         out.music = FromUtf8(out.converted.result.music);
+        // Room for what OK appends (the tempo and the instrument), so that the import result
+        // is made without copying a music string of megabytes on the GUI thread.
+        out.music.reserve(out.music.size() + kResultTailRoom);
         out.shown = ShownMusic(out.music);
         // The text lives on in `music`; the bytes are not needed twice.
         out.converted.result.music = std::string();
@@ -378,7 +383,7 @@ QString ZanMidiWindow::GetMidiData(const QString& file, std::int32_t noteLen) {
     LoadMidiData(file);
     const bool taken = exec() == QDialog::Accepted;
     const QString result =
-        taken ? FromUtf8(ImportResultText(ToUtf8(mResNote), ToUtf8(mResBpm), ToUtf8(mResInstNum)))
+        taken ? TakeResult()
               : QString::fromLatin1(kNothingImported.data(),
                                     static_cast<qsizetype>(kNothingImported.size()));
     if (endsAfterUse_) {
@@ -415,6 +420,20 @@ void ZanMidiWindow::LoadMidiData(const QString& file) {
                 LoadedMidiFile::Of(path, channel, noteLen, faithful));
             return std::function<void()>([this, path, loaded] { Loaded(path, *loaded); });
         });
+}
+
+// ImportResultText's join, made here: a music string of megabytes would otherwise go to UTF-8
+// and back on the GUI thread. Appended in place to the conversion's own text, which has room
+// for it once the dialog lets go of it.
+QString ZanMidiWindow::TakeResult() {
+    const QString separator = QString::fromLatin1(
+        kImportResultSeparator.data(), static_cast<qsizetype>(kImportResultSeparator.size()));
+    QString result = std::exchange(mResNote, QString());
+    if (result.isSharedWith(convertedMusic_)) {
+        convertedMusic_.clear();
+    }
+    result.append(separator).append(mResBpm).append(separator).append(mResInstNum);
+    return result;
 }
 
 bool ZanMidiWindow::busy() const {

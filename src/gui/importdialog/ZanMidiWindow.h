@@ -140,6 +140,7 @@ private:
     void ShowReport(const FaithfulImportReport* report);
     void ShowConversion(const KestoMusicResult& result);
     void Tell(const QString& text);
+    QString TakeResult();
 
     static QString NoTracksText(const QString& file, const QByteArray& head);
     static QString FaithfulReportText(const FaithfulImportReport& report, bool brief);
