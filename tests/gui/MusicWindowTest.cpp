@@ -748,6 +748,21 @@ private slots:
         w().PushButton1_Action();
     }
 
+    // A notification of an earlier playback that arrives while Play waits for its parse does not
+    // turn the button back: the waiting Play still starts, and Stop still stops it.
+    void donePlaying_isIgnoredWhilePlayWaitsForItsParse() {
+        w().Parse().setParseHereLimit(0);
+        SetField(QStringLiteral("1CCCC"), 0);
+        w().PushButton1_Action();
+        w().kestoNotePlayer.CallDonePlaying();
+        QCoreApplication::processEvents();
+        QCOMPARE(w().PushButton1->text(), kStop);
+        QTRY_VERIFY_WITH_TIMEOUT(w().kestoNotePlayer.isPlaying(), 10000);
+        QCOMPARE(w().PushButton1->text(), kStop);
+        w().PushButton1_Action();
+        QVERIFY(!w().kestoNotePlayer.isPlaying());
+    }
+
     // The playback thread posts DonePlaying with the window as context: a notification still
     // queued when the window goes away is dropped, never delivered to freed memory.
     void donePlaying_queuedForAWindowThatIsGoneIsDropped() {

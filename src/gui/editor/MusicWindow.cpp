@@ -675,8 +675,9 @@ void MusicWindow::ConnectPlayback() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                // A Play clicked before this arrived has started a new playback; it is not done.
-                if (!kestoNotePlayer.isPlaying()) {
+                // A Play clicked before this arrived has started a new playback, or waits for
+                // its parse; it is not done.
+                if (!kestoNotePlayer.isPlaying() && !pendingPlay_) {
                     kestoNotePlayer_DonePlaying();
                 }
             },
