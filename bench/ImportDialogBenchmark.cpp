@@ -1,5 +1,6 @@
 // Time from choosing a MIDI file in the import dialog until it is loaded, listed, converted and
-// painted, on the real dialog (offscreen). Also times the reruns of the conversion that a change
+// painted, on the real dialog (offscreen); the loading and converting run off the GUI thread,
+// whose own CPU time is reported too. Also times the reruns of the conversion that a change
 // of track, channel or mapping causes, checking the faithful conversion, and opening the track
 // menu.
 // Usage: QT_QPA_PLATFORM=offscreen bench_import_dialog FILE.mid [runs]
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,11 +39,16 @@ struct Sample {
     double cpuMs;
 };
 
-// Runs `step`, then paints the dialog and drains the event queue, as the user would see it.
+// Runs `step`, waits for the work it started off the GUI thread, then paints the dialog and
+// drains the event queue, as the user would see it. The CPU time is the GUI thread's.
 Sample Timed(korrin::ZanMidiWindow& dialog, const std::function<void()>& step) {
     const auto start = Clock::now();
     const double cpuStart = ThreadCpuMs();
     step();
+    while (dialog.busy()) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     dialog.repaint();
     QCoreApplication::processEvents();
     return {Milliseconds(Clock::now() - start), ThreadCpuMs() - cpuStart};

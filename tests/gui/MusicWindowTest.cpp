@@ -7,6 +7,7 @@
 #include "editor/BevelButton.h"
 #include "editor/InstrumentList.h"
 #include "editor/MusicStringField.h"
+#include "editor/MusicStringParse.h"
 #include "editor/PianoKeyboard.h"
 #include "editor/ShapeWidget.h"
 #include "editor/UpDownArrows.h"
@@ -47,6 +48,22 @@ private:
         w().EditField2->setCaretOffset(caret);
     }
     int Caret() { return w().EditField2->textCursor().position(); }
+    std::vector<int> NotesStarted() {
+        std::vector<int> started;
+        for (const auto& event : output_.events()) {
+            if (event.kind == Kind::NoteOn) {
+                started.push_back(event.value);
+            }
+        }
+        return started;
+    }
+    // Plays the field to its end and returns the notes it started.
+    std::vector<int> PlayToTheEnd() {
+        output_.clear();
+        w().PushButton1_Action();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 10000); }();
+        return NotesStarted();
+    }
     static const QString kPlay;
     static const QString kStop;
 
@@ -583,6 +600,125 @@ private slots:
         QCOMPARE(w().PushButton1->text(), kPlay);
     }
 
+    // ---- Play and the parse of the text
+
+    // Each row edits the field between two Plays; the second must play the edited text,
+    // whether the parse is made on the spot (short texts) or on the worker thread.
+    void play_afterAnEditPlaysTheEditedText_data() {
+        QTest::addColumn<int>("parseHereLimit");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<std::vector<int>>("notes");
+        for (const int limit : {korrin::MusicStringParse::kParseHereChars, 0}) {
+            const char* where = limit == 0 ? "worker" : "here";
+            QTest::addRow("%s, appended", where) << limit << "+E" << std::vector<int>{48, 50, 52};
+            QTest::addRow("%s, replaced", where) << limit << "=0GA" << std::vector<int>{55, 57};
+            QTest::addRow("%s, undone", where) << limit << "undo" << std::vector<int>{48};
+        }
+    }
+    void play_afterAnEditPlaysTheEditedText() {
+        QFETCH(int, parseHereLimit);
+        QFETCH(QString, edit);
+        QFETCH(std::vector<int>, notes);
+        w().Parse().setParseHereLimit(parseHereLimit);
+        w().NoteSpeed->setText(QStringLiteral("8.0"));
+        SetField(QStringLiteral("0C"), 2);
+        QCOMPARE(PlayToTheEnd(), (std::vector<int>{48}));
+        w().EditField2->insertAt(2, QStringLiteral("D"));
+        QCOMPARE(PlayToTheEnd(), (std::vector<int>{48, 50}));
+        if (edit == QStringLiteral("undo")) {
+            w().EditField2->undo();
+        } else if (edit.startsWith(QLatin1Char('+'))) {
+            w().EditField2->insertAt(3, edit.mid(1));
+        } else {
+            w().EditField2->setPlainText(edit.mid(1));
+        }
+        QCOMPARE(PlayToTheEnd(), notes);
+        // Unchanged text plays again from the parse the box holds.
+        const std::uint64_t parses = w().Parse().parsesStarted();
+        QCOMPARE(PlayToTheEnd(), notes);
+        QCOMPARE(w().Parse().parsesStarted(), parses);
+    }
+
+    // A long text without a parse of it leaves the GUI thread at once; the playback starts
+    // when the worker's parse arrives.
+    void play_longTextWaitsForTheWorkersParse() {
+        w().Parse().setParseHereLimit(3);
+        SetField(QStringLiteral("0CDE"), 0);
+        w().PushButton1_Action();
+        QVERIFY(!w().kestoNotePlayer.isPlaying());
+        QVERIFY(w().playWaitsForParse());
+        QCOMPARE(w().PushButton1->text(), kStop);
+        QTRY_VERIFY_WITH_TIMEOUT(w().kestoNotePlayer.isPlaying(), 10000);
+        QVERIFY(!w().playWaitsForParse());
+        w().PushButton1_Action();
+    }
+
+    // Typing while Play waits for its parse does not change what it plays: the text at the
+    // press. The next Play plays the edited text.
+    void play_editWhileWaitingPlaysTheTextOfThePress() {
+        w().Parse().setParseHereLimit(0);
+        w().NoteSpeed->setText(QStringLiteral("8.0"));
+        SetField(QStringLiteral("0C"), 2);
+        output_.clear();
+        w().PushButton1_Action();
+        w().EditField2->insertAt(2, QStringLiteral("D"));
+        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 10000);
+        QCOMPARE(NotesStarted(), (std::vector<int>{48}));
+        QCOMPARE(PlayToTheEnd(), (std::vector<int>{48, 50}));
+    }
+
+    // Play/Stop pressed again and again while the parse is made asks for one parse only.
+    void play_pressesWhileWaitingAskForOneParse() {
+        w().Parse().setParseHereLimit(0);
+        SetField(QStringLiteral("1CCCC"), 0);
+        w().show();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        const std::uint64_t before = w().Parse().parsesStarted();
+        for (int press = 0; press < 9; ++press) {
+            QTest::keyClick(&w(), Qt::Key_F5);
+        }
+        QCOMPARE(w().PushButton1->text(), kStop);
+        QTRY_VERIFY_WITH_TIMEOUT(w().kestoNotePlayer.isPlaying(), 10000);
+        QCOMPARE(w().Parse().parsesStarted(), before + 1);
+        QTest::keyClick(&w(), Qt::Key_F5);
+        QCOMPARE(w().PushButton1->text(), kPlay);
+        QVERIFY(!w().kestoNotePlayer.isPlaying());
+    }
+
+    // A long music string goes in over several turns of the event loop, the field read-only
+    // meanwhile; note entry and Play first put the rest in, so they see the whole text.
+    void longMusicString_goesInByPiecesAndPlaysWhole() {
+        const QString pattern = QStringLiteral("O4CDEFGAB");
+        const QString text = pattern.repeated(40000);
+        w().EditField2->setMusicString(text);
+        QVERIFY(w().EditField2->isReadOnly());
+        QVERIFY(Text().size() < text.size());
+        w().EditField2->setCaretOffset(0);
+        w().OctBB_Action(5);
+        QVERIFY(!w().EditField2->isReadOnly());
+        QCOMPARE(Text().remove(QLatin1Char('\n')), QStringLiteral("O5") + text);
+
+        w().EditField2->setMusicString(text);
+        QVERIFY(w().EditField2->isReadOnly());
+        w().PushButton1_Action();
+        QVERIFY(!w().EditField2->isReadOnly());
+        QTRY_VERIFY_WITH_TIMEOUT(w().kestoNotePlayer.isPlaying(), 10000);
+        QCOMPARE(w().kestoNotePlayer.EntryCount(), std::size_t{7 * 40000});
+        w().PushButton1_Action();
+    }
+
+    // Play from the caret waiting for its parse uses the caret of the press.
+    void playFromCaret_waitingUsesTheCaretOfThePress() {
+        w().Parse().setParseHereLimit(0);
+        w().NoteSpeed->setText(QStringLiteral("8.0"));
+        SetField(QStringLiteral("0CDE"), 2);
+        output_.clear();
+        w().PlayFromCaret(false);
+        w().EditField2->setCaretOffset(0);
+        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 10000);
+        QCOMPARE(NotesStarted(), (std::vector<int>{50, 52}));
+    }
+
     void play_speedFieldThatIsNoSpeedKeepsThePrevious_data() {
         QTest::addColumn<QString>("speed");
         QTest::newRow("zero") << "0";
@@ -610,6 +746,21 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(w().PushButton1->text(), kStop);
         w().PushButton1_Action();
+    }
+
+    // A notification of an earlier playback that arrives while Play waits for its parse does not
+    // turn the button back: the waiting Play still starts, and Stop still stops it.
+    void donePlaying_isIgnoredWhilePlayWaitsForItsParse() {
+        w().Parse().setParseHereLimit(0);
+        SetField(QStringLiteral("1CCCC"), 0);
+        w().PushButton1_Action();
+        w().kestoNotePlayer.CallDonePlaying();
+        QCoreApplication::processEvents();
+        QCOMPARE(w().PushButton1->text(), kStop);
+        QTRY_VERIFY_WITH_TIMEOUT(w().kestoNotePlayer.isPlaying(), 10000);
+        QCOMPARE(w().PushButton1->text(), kStop);
+        w().PushButton1_Action();
+        QVERIFY(!w().kestoNotePlayer.isPlaying());
     }
 
     // The playback thread posts DonePlaying with the window as context: a notification still
@@ -670,6 +821,38 @@ private slots:
         QCOMPARE(events.back().kind, Kind::NoteOff);
         QTest::qWait(100);
         QCOMPARE(output_.events().size(), events.size());
+    }
+
+    // Closed while Play waits for its parse: nothing plays once the parse is done.
+    void close_whileWaitingForTheParsePlaysNothing() {
+        w().Parse().setParseHereLimit(0);
+        w().show();
+        SetField(QStringLiteral("0CDE"), 0);
+        w().PushButton1_Action();
+        w().close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w().Parse().busy(), 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(!w().kestoNotePlayer.isPlaying());
+        QCOMPARE(NotesStarted(), std::vector<int>{});
+    }
+
+    // Destroyed while the worker parses: the window goes at once and the parse is dropped.
+    void close_whileTheWorkerParsesEndsAtOnce() {
+        QPointer<MusicWindow> window = window_.release();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->Parse().setParseHereLimit(0);
+        window->show();
+        QString text;
+        while (text.size() < 1024 * 1024) {
+            text += MusicWindow::DefaultMusicString();
+        }
+        window->EditField2->setMusicString(text);
+        window->PushButton1_Action();
+        QVERIFY(window->Parse().busy());
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QCoreApplication::processEvents();
+        QCOMPARE(NotesStarted(), std::vector<int>{});
     }
 
     void close_whenIdleSendsNothing() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace korrin {
 namespace {
@@ -119,6 +120,15 @@ void MusicBox::ClearAll() {
     velocity_.assign(1, 0);
     duration_.assign(1, 0);
     sources_.assign(1, SourceRange{});
+}
+
+void MusicBox::TakeEntriesFrom(MusicBox& parsed) {
+    pitch_ = std::move(parsed.pitch_);
+    velocity_ = std::move(parsed.velocity_);
+    duration_ = std::move(parsed.duration_);
+    sources_ = std::move(parsed.sources_);
+    curOctave = parsed.curOctave;
+    parsed.ClearAll();
 }
 
 SourceRange MusicBox::SourceRangeOf(std::size_t entry) const {
@@ -393,6 +403,13 @@ void MusicBox::Play() {
 }
 
 void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
+    if (isPlaying()) {
+        return;
+    }
+    PlayCopy(CopyOf(entries), entries, loop);
+}
+
+void MusicBox::PlayCopy(NoteArrays notes, EntrySpan entries, bool loop) {
     std::unique_ptr<TimerThread> previous;
     {
         std::lock_guard lock(mutex_);
@@ -405,7 +422,7 @@ void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
     previous.reset();
     std::lock_guard lock(mutex_);
     isPlaying_ = true;
-    tim_ = std::make_unique<TimerThread>(*this, NotesOf(entries), speed_, entries.first, loop);
+    tim_ = std::make_unique<TimerThread>(*this, std::move(notes), speed_, entries.first, loop);
     tim_->Start();
 }
 
@@ -426,13 +443,17 @@ bool MusicBox::isPlaying() const {
     return isPlaying_;
 }
 
-NoteArrays MusicBox::NotesOf(EntrySpan entries) const {
+NoteArrays MusicBox::CopyOf(EntrySpan entries) const {
     const std::size_t first = std::max<std::size_t>(entries.first, 1);
     const std::size_t last = std::min(entries.last, EntryCount());
     if (first == 1 && last == EntryCount()) {
         return NoteArrays{pitch_, velocity_, duration_};
     }
     NoteArrays notes;
+    const std::size_t count = first <= last ? last - first + 2 : 1;
+    notes.pitch.reserve(count);
+    notes.velocity.reserve(count);
+    notes.duration.reserve(count);
     for (std::size_t i = first; i <= last; ++i) {
         notes.pitch.push_back(pitch_[i]);
         notes.velocity.push_back(velocity_[i]);

@@ -56,6 +56,10 @@ public:
     void RaiseOctave();
     void LowerOctave();
     void ClearAll();
+    // Takes over the entries (and their sources) that `parsed` made, leaving it cleared;
+    // moves, never copies, so a long parse made elsewhere is taken in no time. A running
+    // playback is unaffected: it plays its own copy.
+    void TakeEntriesFrom(MusicBox& parsed);
 
     const std::vector<std::int32_t>& Pitch() const { return pitch_; }
     const std::vector<std::int32_t>& Velocity() const { return velocity_; }
@@ -97,6 +101,12 @@ public:
     // the first of them after the last, until Stop, and never raises DonePlaying. A loop of
     // entries that all last 0 ms plays once. Ignored while playing.
     void PlayEntries(EntrySpan entries, bool loop);
+    // The copy of `entries` that a playback plays. Copying millions of entries into fresh
+    // memory takes a noticeable time, so a caller may make it beforehand, on another thread.
+    NoteArrays CopyOf(EntrySpan entries) const;
+    // As PlayEntries, playing `notes`, which must be CopyOf(`entries`) of the arrays as they
+    // are now. Ignored while playing.
+    void PlayCopy(NoteArrays notes, EntrySpan entries, bool loop);
 
     // The entry heard now, while a playback runs: its number in the arrays the playback was
     // started from (0 when nothing is heard: before the first note reaches the ear, after the
@@ -134,7 +144,6 @@ public:
 
 private:
     void ReserveEntries(std::size_t count);
-    NoteArrays NotesOf(EntrySpan entries) const;
     // Calls emit(pitch, velocity, duration, begin, end) for each entry, [begin, end) being the
     // prepared bytes that made it.
     template <typename Emit> void ScanPreparedText(std::string_view text, Emit emit);

@@ -1,5 +1,7 @@
 #include "editor/MusicStringField.h"
 
+#include "editor/PlainTextFill.h"
+
 #include <QContextMenuEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,7 +26,8 @@ bool IsOctaveLetter(QChar c) {
 
 } // namespace
 
-MusicStringField::MusicStringField(QWidget* parent) : QPlainTextEdit(parent) {
+MusicStringField::MusicStringField(QWidget* parent)
+    : QPlainTextEdit(parent), fill_(std::make_unique<PlainTextFill>(*this)) {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // A music string has no blanks to break at; wrap it anywhere.
@@ -32,6 +35,8 @@ MusicStringField::MusicStringField(QWidget* parent) : QPlainTextEdit(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
+
+MusicStringField::~MusicStringField() = default;
 
 int MusicStringField::caretOffset() const {
     return textCursor().selectionStart();
@@ -56,9 +61,15 @@ void MusicStringField::insertAt(int offset, const QString& text) {
 
 QString MusicStringField::WithLineBreaks(const QString& text) {
     QString out;
-    out.reserve(text.size() + text.size() / kLineChunk + 1);
     int lineLength = 0;
-    for (int i = 0; i < text.size(); ++i) {
+    AppendWithLineBreaks(text, 0, text.size(), lineLength, out);
+    return out;
+}
+
+void MusicStringField::AppendWithLineBreaks(const QString& text, qsizetype begin, qsizetype end,
+                                            int& lineLength, QString& out) {
+    out.reserve(out.size() + (end - begin) + (end - begin) / kLineChunk + 1);
+    for (qsizetype i = begin; i < end; ++i) {
         const QChar c = text.at(i);
         const bool goodPlace = StartsANote(c) && i > 0 && !IsOctaveLetter(text.at(i - 1));
         if (lineLength >= kLineChunk && (goodPlace || lineLength >= kLineChunk + kBreakSearch)) {
@@ -68,11 +79,18 @@ QString MusicStringField::WithLineBreaks(const QString& text) {
         out += c;
         lineLength = (c == QLatin1Char('\n') || c == QLatin1Char('\r')) ? 0 : lineLength + 1;
     }
-    return out;
 }
 
 void MusicStringField::setMusicString(const QString& text) {
-    setPlainText(text.size() > kLineChunk ? WithLineBreaks(text) : text);
+    setMusicString(text, text.size());
+}
+
+void MusicStringField::setMusicString(const QString& text, qsizetype length) {
+    fill_->Start(text, length, length > kLineChunk);
+}
+
+void MusicStringField::finishSetting() {
+    fill_->Finish();
 }
 
 void MusicStringField::insertFromMimeData(const QMimeData* source) {

@@ -1,5 +1,6 @@
 #include "editor/MusicWindow.h"
 
+#include "app/BackgroundTask.h"
 #include "app/FileTypes1.h"
 #include "app/MenuBar1.h"
 #include "app/Module1.h"
@@ -10,6 +11,7 @@
 #include "editor/MelodyExport.h"
 #include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
+#include "editor/MusicStringParse.h"
 #include "editor/NoteText.h"
 #include "editor/PianoKeyboard.h"
 #include "editor/PlaybackFollower.h"
@@ -161,6 +163,11 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
     kestoNotePlayer.setKeepSources(true);
     CreateControls();
     follower_ = std::make_unique<PlaybackFollower>(kestoNotePlayer, *EditField2, *KeyCan);
+    parse_ = std::make_unique<MusicStringParse>(*EditField2);
+    parse_->onParsed = [this](std::shared_ptr<ParsedMusicString> parsed) {
+        ParseDelivered(parsed);
+    };
+    spareMaker_ = std::make_unique<BackgroundTask>();
     ConnectHandlers();
     OpenControls();
     CreatePlaybackKeys();
@@ -375,6 +382,8 @@ void MusicWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MusicWindow::Event_Close() {
+    // A parse still being made for Play must not start a playback in a closed window.
+    CancelPendingPlay();
     if (PushButton1->text().compare(tr("停止"), Qt::CaseInsensitive) == 0) {
         kestoNotePlayer.Stop();
     }
@@ -392,6 +401,7 @@ bool MusicWindow::EditField2_MouseDown(QMouseEvent& event) {
 }
 
 void MusicWindow::InsertAtCaret(const QString& text) {
+    EditField2->finishSetting();
     EditField2->insertAt(EditField2->caretOffset(), text);
 }
 
@@ -433,6 +443,7 @@ void MusicWindow::KeyCan_WhatsNote(int note, double heldMs) {
     if (CheckBox1->isChecked()) {
         return;
     }
+    EditField2->finishSetting();
     const NoteText::Insertion insertion =
         NoteText::ForKey(EditField2->toPlainText(), EditField2->caretOffset(), key);
     EditField2->insertAt(insertion.offset, insertion.text);
@@ -506,6 +517,7 @@ void MusicWindow::PushButton1_Action() {
     }
     // A stopped playback raises no DonePlaying, so the caption is set here.
     PushButton1->setText(tr("再生"));
+    CancelPendingPlay();
     kestoNotePlayer.Stop();
     follower_->Stop();
 }
@@ -522,25 +534,114 @@ bool MusicWindow::IsIdle() const {
     return PushButton1->text().compare(tr("再生"), Qt::CaseInsensitive) == 0;
 }
 
+// Plays the text as it is at the press. Its parse is taken from the one kept in step with the
+// field, or made here for a short text; a long text without one waits for the worker's, with
+// the button already showing Stop, so a second press cancels the wait.
 void MusicWindow::StartPlayback(bool fromCaret, bool loop) {
-    const QString text = EditField2->toPlainText();
-    kestoNotePlayer.ParseLine(text.toStdString());
-    kestoNotePlayer.SetSpeed(static_cast<float>(LeadingNumberOf(NoteSpeed->text())));
-    if (fromCaret) {
-        // Parsed whole, so the entries carry the octave and length in force where they start.
-        const Utf8Positions positions(text);
-        const QTextCursor cursor = EditField2->textCursor();
-        kestoNotePlayer.PlayEntries(
-            cursor.hasSelection()
-                ? kestoNotePlayer.EntriesStartingIn(positions.ByteOffsetOf(cursor.selectionStart()),
-                                                    positions.ByteOffsetOf(cursor.selectionEnd()))
-                : kestoNotePlayer.EntriesFrom(positions.ByteOffsetOf(cursor.position())),
-            loop);
-    } else {
-        kestoNotePlayer.Play();
-    }
+    // A long imported text still going in plays whole.
+    EditField2->finishSetting();
+    const QTextCursor cursor = EditField2->textCursor();
+    PlayRequest request;
+    request.generation = parse_->generation();
+    request.fromCaret = fromCaret;
+    request.loop = loop;
+    request.selection = cursor.hasSelection();
+    request.begin = request.selection ? cursor.selectionStart() : cursor.position();
+    request.end = cursor.selectionEnd();
     PushButton1->setText(tr("停止"));
-    follower_->Start();
+    if (playerGeneration_ != request.generation) {
+        std::shared_ptr<ParsedMusicString> parsed = parse_->TakeCurrent();
+        if (!parsed) {
+            parsed = parse_->ParseHereIfShort();
+        }
+        if (!parsed) {
+            pendingPlay_ = request;
+            // Edits made while waiting must not replace the parse of the text pressed on.
+            parse_->setFollowEdits(false);
+            parse_->Request();
+            return;
+        }
+        TakeParse(*parsed);
+    }
+    if (!PlayNow(request)) {
+        pendingPlay_ = request;
+    }
+}
+
+void MusicWindow::ParseDelivered(const std::shared_ptr<ParsedMusicString>& parsed) {
+    if (!pendingPlay_ || parsed->generation != pendingPlay_->generation ||
+        playerGeneration_ == parsed->generation) {
+        return;
+    }
+    TakeParse(*parsed);
+    const PlayRequest request = *pendingPlay_;
+    if (PlayNow(request)) {
+        CancelPendingPlay();
+    }
+}
+
+void MusicWindow::CancelPendingPlay() {
+    if (pendingPlay_) {
+        pendingPlay_.reset();
+        parse_->setFollowEdits(true);
+    }
+}
+
+void MusicWindow::TakeParse(ParsedMusicString& parsed) {
+    kestoNotePlayer.TakeEntriesFrom(*parsed.box);
+    playerGeneration_ = parsed.generation;
+    playerPositions_ = parsed.positions;
+    playerNotes_ = parsed.whole;
+    spareNotes_ = std::make_shared<NoteArrays>(std::move(parsed.notes));
+    spareMaker_->Cancel();
+}
+
+// Copying millions of entries into fresh memory takes the GUI thread a tenth of a second, so
+// every whole playback plays a copy made beforehand on a worker, and starts the next one.
+void MusicWindow::MakeSpareNotes() {
+    spareMaker_->Run([generation = playerGeneration_, whole = playerNotes_, this] {
+        auto copy = std::make_shared<NoteArrays>(*whole);
+        return std::function<void()>([this, generation, copy] {
+            if (generation != playerGeneration_) {
+                return;
+            }
+            spareNotes_ = copy;
+            if (pendingPlay_ && pendingPlay_->generation == playerGeneration_ &&
+                PlayNow(*pendingPlay_)) {
+                CancelPendingPlay();
+            }
+        });
+    });
+}
+
+// Plays what `request` asks of the box, which holds the parse of its text. False: the copy for
+// a whole playback is still being made.
+bool MusicWindow::PlayNow(const PlayRequest& request) {
+    kestoNotePlayer.SetSpeed(static_cast<float>(LeadingNumberOf(NoteSpeed->text())));
+    if (request.fromCaret) {
+        // Parsed whole, so the entries carry the octave and length in force where they start.
+        const Utf8Positions& positions = *playerPositions_;
+        kestoNotePlayer.PlayEntries(
+            request.selection
+                ? kestoNotePlayer.EntriesStartingIn(positions.ByteOffsetOf(request.begin),
+                                                    positions.ByteOffsetOf(request.end))
+                : kestoNotePlayer.EntriesFrom(positions.ByteOffsetOf(request.begin)),
+            request.loop);
+    } else {
+        if (!spareNotes_) {
+            if (spareMaker_->busy()) {
+                return false;
+            }
+            MakeSpareNotes();
+            return false;
+        }
+        kestoNotePlayer.PlayCopy(std::move(*spareNotes_), {1, kestoNotePlayer.EntryCount()}, false);
+        spareNotes_.reset();
+        MakeSpareNotes();
+    }
+    // Edited while the parse was made: the ranges no longer fit the text, only keys follow.
+    follower_->Start(request.generation == parse_->generation() ? playerPositions_ : nullptr);
+    return true;
 }
 
 // Window-wide keys, so they work whichever control has the focus; the text field does not
@@ -558,10 +659,12 @@ void MusicWindow::CreatePlaybackKeys() {
 }
 
 void MusicWindow::FileExportMidi_Action() {
+    EditField2->finishSetting();
     MelodyExport::ExportMidi(*this);
 }
 
 void MusicWindow::FileExportWav_Action() {
+    EditField2->finishSetting();
     MelodyExport::ExportWav(*this);
 }
 
@@ -572,8 +675,9 @@ void MusicWindow::ConnectPlayback() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                // A Play clicked before this arrived has started a new playback; it is not done.
-                if (!kestoNotePlayer.isPlaying()) {
+                // A Play clicked before this arrived has started a new playback, or waits for
+                // its parse; it is not done.
+                if (!kestoNotePlayer.isPlaying() && !pendingPlay_) {
                     kestoNotePlayer_DonePlaying();
                 }
             },
@@ -582,6 +686,7 @@ void MusicWindow::ConnectPlayback() {
 }
 
 void MusicWindow::StopAndWaitForPlayback() {
+    CancelPendingPlay();
     // Stop returns only once the playback thread has ended, so nothing below outlives it.
     if (kestoNotePlayer.isPlaying()) {
         kestoNotePlayer.Stop();
@@ -611,6 +716,7 @@ void MusicWindow::ApplyPB_Action() {
     if (dataField == nullptr) {
         return;
     }
+    EditField2->finishSetting();
     QString music = EditField2->toPlainText();
     music.replace(QStringLiteral("\r\n"), gEOM).replace(QLatin1Char('\r'), gEOM);
     music.replace(QLatin1Char('\n'), gEOM);
@@ -654,11 +760,12 @@ void MusicWindow::TakeImportResult(const QString& result) {
     if (result == kImportSeparator + kImportSeparator || !result.contains(kImportSeparator)) {
         return;
     }
-    const QStringList fields = result.split(kImportSeparator);
+    // Views, not copies: the music can be megabytes long.
+    const QList<QStringView> fields = QStringView(result).split(kImportSeparator);
     const auto field = [&fields](int number) {
-        return number <= fields.size() ? fields.at(number - 1) : QString();
+        return number <= fields.size() ? fields.at(number - 1).toString() : QString();
     };
-    EditField2->setMusicString(field(1));
+    EditField2->setMusicString(result, fields.at(0).size());
     TempoSD->setValue(MusicBox::CalcBPM2TEMPO(LeadingNumberOf(field(2))));
     if (!field(3).isEmpty()) {
         const std::int32_t row = SaturateToInt32(LeadingNumberOf(field(3)));

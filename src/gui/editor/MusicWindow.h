@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,9 +22,13 @@ class QSlider;
 
 namespace korrin {
 
+class BackgroundTask;
 class BevelButton;
 class InstrumentList;
 class MusicStringField;
+class MusicStringParse;
+struct ParsedMusicString;
+class Utf8Positions;
 class NoteOutput;
 class PianoKeyboard;
 class PictureCanvas;
@@ -114,6 +119,10 @@ public:
     void FileExportWav_Action();
     // Shows what the playback sounds, in the field and on the keyboard.
     PlaybackFollower& Follower() const { return *follower_; }
+    // The parse of the music string, kept in step with the field's text.
+    MusicStringParse& Parse() const { return *parse_; }
+    // Play was pressed and waits for the parse of the text it was pressed on.
+    bool playWaitsForParse() const { return pendingPlay_.has_value(); }
 
     // The import dialog's GetMidiData: runs the dialog on a MIDI file with mNoteLen and returns
     // the import result text. Unset until the import dialog is built in.
@@ -147,8 +156,31 @@ private:
     void CreatePlaybackKeys();
     bool IsIdle() const;
     void StartPlayback(bool fromCaret, bool loop);
+    // What a press of Play asked for, kept until the parse of its text is there.
+    struct PlayRequest {
+        std::uint64_t generation = 0;
+        bool fromCaret = false;
+        bool loop = false;
+        bool selection = false;
+        int begin = 0; // the caret, or the selection's start
+        int end = 0;
+    };
+    void ParseDelivered(const std::shared_ptr<ParsedMusicString>& parsed);
+    void TakeParse(ParsedMusicString& parsed);
+    bool PlayNow(const PlayRequest& request);
+    void MakeSpareNotes();
+    void CancelPendingPlay();
 
     PictureCanvas* content_;
+    // The generation of the text whose parse the box holds now (0: none), and its positions.
+    std::uint64_t playerGeneration_ = 0;
+    std::shared_ptr<const Utf8Positions> playerPositions_;
+    // All the box's entries as parsed, and a copy of them ready to be played.
+    std::shared_ptr<const NoteArrays> playerNotes_;
+    std::shared_ptr<NoteArrays> spareNotes_;
+    std::optional<PlayRequest> pendingPlay_;
+    std::unique_ptr<MusicStringParse> parse_;
+    std::unique_ptr<BackgroundTask> spareMaker_;
     // Declared last: it goes first, before the controls and the box it watches.
     std::unique_ptr<PlaybackFollower> follower_;
 };

@@ -26,9 +26,9 @@ PlaybackFollower::PlaybackFollower(MusicBox& box, MusicStringField& field, Piano
     connect(&field_, &QPlainTextEdit::textChanged, this, &PlaybackFollower::OnTextEdited);
 }
 
-void PlaybackFollower::Start() {
+void PlaybackFollower::Start(std::shared_ptr<const Utf8Positions> positions) {
     Stop();
-    positions_.emplace(field_.toPlainText());
+    positions_ = std::move(positions);
     timer_.start();
     Refresh();
 }

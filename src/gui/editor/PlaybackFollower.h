@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstddef>
-#include <optional>
+#include <memory>
 
 namespace korrin {
 
@@ -26,8 +26,10 @@ public:
     PlaybackFollower(MusicBox& box, MusicStringField& field, PianoKeyboard& keyboard,
                      QObject* parent = nullptr);
 
-    // Starts following a playback of the box's arrays as parsed from the field's current text.
-    void Start();
+    // Starts following a playback of the box's arrays, parsed from the field's current text
+    // whose byte offsets `positions` maps (null: the text has changed since, so only the
+    // keyboard follows).
+    void Start(std::shared_ptr<const Utf8Positions> positions);
     // Removes every highlight; nothing is followed until the next Start.
     void Stop();
     bool following() const { return timer_.isActive(); }
@@ -48,7 +50,7 @@ private:
     MusicStringField& field_;
     PianoKeyboard& keyboard_;
     QTimer timer_;
-    std::optional<Utf8Positions> positions_; // unset once the text no longer fits the ranges
+    std::shared_ptr<const Utf8Positions> positions_; // null once the text no longer fits the ranges
     std::size_t shownEntry_ = 0;
 };
 

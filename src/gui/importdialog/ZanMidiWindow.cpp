@@ -1,9 +1,11 @@
 #include "importdialog/ZanMidiWindow.h"
 
+#include "app/BackgroundTask.h"
 #include "app/FileTypes1.h"
 #include "app/MessageBoxes.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
+#include "editor/PlainTextFill.h"
 #include "music/LeadingNumber.h"
 #include "music/Saturate.h"
 #include "smf/ImportDialogRules.h"
@@ -20,6 +22,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -27,6 +30,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <array>
+#include <thread>
 #include <utility>
 
 namespace korrin {
@@ -119,7 +123,81 @@ std::filesystem::path LocalPath(const QString& file) {
     return std::filesystem::path(QFile::encodeName(file).toStdString());
 }
 
+constexpr qsizetype kResultTailRoom = 64;
+
+// The music string shown in a field: Qt lays out a paragraph as a whole, and a large file's
+// track can make a music string of megabytes, so the field holds it in lines of bounded
+// length, as the editor does, which the parser reads as one string.
+QString ShownMusic(const QString& music) {
+    return music.size() > MusicStringField::kLineChunk ? MusicStringField::WithLineBreaks(music)
+                                                       : music;
+}
+
 } // namespace
+
+// One conversion, made wherever it runs, with the text the result field will hold.
+struct ConvertedTrack {
+    std::size_t track = 0;
+    std::int32_t channel = 0;
+    double noteLen = 1.0;
+    bool faithful = false;
+    FaithfulMusicResult converted;
+    QString music;
+    QString shown;
+
+    static ConvertedTrack Of(const ZanMidiClass& midi, std::size_t track, std::int32_t channel,
+                             double noteLen, bool faithful) {
+        ConvertedTrack out{track, channel, noteLen, faithful, {}, {}, {}};
+        if (faithful) {
+            out.converted = FaithfulConverter::Convert(midi, track, channel, noteLen);
+        } else {
+            out.converted.result = KestoMusicConverter::Convert(midi, track, channel, noteLen);
+        }
+        out.music = FromUtf8(out.converted.result.music);
+        // Room for what OK appends (the tempo and the instrument), so that the import result
+        // is made without copying a music string of megabytes on the GUI thread.
+        out.music.reserve(out.music.size() + kResultTailRoom);
+        out.shown = ShownMusic(out.music);
+        // The text lives on in `music`; the bytes are not needed twice.
+        out.converted.result.music = std::string();
+        return out;
+    }
+};
+
+// What the worker makes of a file: everything the dialog shows once it is loaded.
+struct LoadedMidiFile {
+    std::shared_ptr<ZanMidiClass> midi;
+    std::size_t bytes = 0;
+    std::string error;
+    bool tooLarge = false;
+    QByteArray head;
+    QStringList labels;
+    std::size_t defaultTrack = 0;
+    ConvertedTrack conversion; // of the default track, when there are tracks
+
+    static LoadedMidiFile Of(const QString& file, std::int32_t channel, double noteLen,
+                             bool faithful) {
+        LoadedMidiFile out;
+        WholeFile whole = ReadWholeFile(LocalPath(file));
+        out.bytes = whole.bytes.size();
+        out.error = std::move(whole.error);
+        out.tooLarge = whole.tooLarge;
+        const auto headSize = static_cast<qsizetype>(std::min<std::size_t>(out.bytes, 4));
+        out.head = QByteArray(reinterpret_cast<const char*>(whole.bytes.data()), headSize);
+        out.midi = std::make_shared<ZanMidiClass>(std::move(whole.bytes));
+        const auto& tracks = out.midi->mTrack;
+        out.labels.reserve(static_cast<qsizetype>(tracks.size()));
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            out.labels << FromUtf8(TrackLabel(tracks[i], i));
+        }
+        if (!tracks.empty()) {
+            out.defaultTrack = DefaultTrackIndex(tracks.size());
+            out.conversion =
+                ConvertedTrack::Of(*out.midi, out.defaultTrack, channel, noteLen, faithful);
+        }
+        return out;
+    }
+};
 
 ZanMidiWindow* ZanMidiWindow::Instance(QWidget* parent) {
     if (gInstance.isNull()) {
@@ -139,7 +217,7 @@ void ZanMidiWindow::InstallAsEditorImport() {
     };
 }
 
-ZanMidiWindow::ZanMidiWindow(QWidget* parent) : QDialog(parent) {
+ZanMidiWindow::ZanMidiWindow(QWidget* parent) : QDialog(parent), work_(new BackgroundTask(this)) {
     setWindowTitle(tr("Standard Midi File"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
@@ -152,12 +230,19 @@ ZanMidiWindow::ZanMidiWindow(QWidget* parent) : QDialog(parent) {
     setPalette(pal);
     setAutoFillBackground(true);
     CreateControls();
+    musicFill_ = new PlainTextFill(*KestoMusicEF, this);
     NameControls();
     NoteLenPM_Open();
     ConnectHandlers();
 }
 
-ZanMidiWindow::~ZanMidiWindow() = default;
+ZanMidiWindow::~ZanMidiWindow() {
+    // The events of a file of tens of megabytes take a while to free: a thread of their own
+    // does it (a worker still converting may hold them a little longer).
+    if (mMid) {
+        std::thread([midi = std::move(mMid)]() mutable { midi.reset(); }).detach();
+    }
+}
 
 // Controls in the design's creation order; none is tied to the window's edges, so widening
 // the window reveals "Read", BpmEF and the list to the right and moves nothing.
@@ -241,6 +326,16 @@ void ZanMidiWindow::CreateFaithfulControls() {
     FaithfulCB->setChecked(false);
     FaithfulReportST = MakeLabel(this, QString(), QRect(10, 421, 370, 17), DialogFont(10));
     FaithfulReportST->setVisible(false);
+    // Over the middle of the result field, which is empty or outdated while they show.
+    BusyST =
+        MakeLabel(this, QString(), QRect(60, 175, 270, 20), DialogFont(12, true), Qt::AlignHCenter);
+    BusyST->setAutoFillBackground(true);
+    BusyST->setVisible(false);
+    BusyBar = new QProgressBar(this);
+    BusyBar->setGeometry(60, 197, 270, 14);
+    BusyBar->setRange(0, 0); // no measure of progress: a busy bar
+    BusyBar->setTextVisible(false);
+    BusyBar->setVisible(false);
 }
 
 // Every control carries its design name, so it can be found by name like the handlers do.
@@ -260,7 +355,9 @@ void ZanMidiWindow::NameControls() {
                                                       {IncludeZeroST, "IncludeZeroST"},
                                                       {ChannelPM, "ChannelPM"},
                                                       {FaithfulCB, "FaithfulCB"},
-                                                      {FaithfulReportST, "FaithfulReportST"}};
+                                                      {FaithfulReportST, "FaithfulReportST"},
+                                                      {BusyST, "BusyST"},
+                                                      {BusyBar, "BusyBar"}};
     for (const auto& [control, name] : named) {
         control->setObjectName(QString::fromLatin1(name));
     }
@@ -288,7 +385,7 @@ QString ZanMidiWindow::GetMidiData(const QString& file, std::int32_t noteLen) {
     LoadMidiData(file);
     const bool taken = exec() == QDialog::Accepted;
     const QString result =
-        taken ? FromUtf8(ImportResultText(ToUtf8(mResNote), ToUtf8(mResBpm), ToUtf8(mResInstNum)))
+        taken ? TakeResult()
               : QString::fromLatin1(kNothingImported.data(),
                                     static_cast<qsizetype>(kNothingImported.size()));
     if (endsAfterUse_) {
@@ -311,39 +408,98 @@ void ZanMidiWindow::LoadMidiData(const QString& file) {
     }
     // Whatever the new file yields, the previous file's result must not be taken over.
     ClearResult();
-    ReadFile(path);
+    mMid.reset();
+    fileBytes_ = 0;
+    {
+        const QSignalBlocker blocker(TrackPM);
+        Lb->clear();
+        TrackPM->clear();
+    }
+    ShowBusy(tr("読み込み中..."));
+    work_->Run(
+        [path, channel = mNoteCH, noteLen = mNoteLen, faithful = FaithfulCB->isChecked(), this] {
+            auto loaded = std::make_shared<const LoadedMidiFile>(
+                LoadedMidiFile::Of(path, channel, noteLen, faithful));
+            return std::function<void()>([this, path, loaded] { Loaded(path, *loaded); });
+        });
+}
+
+// ImportResultText's join, made here: a music string of megabytes would otherwise go to UTF-8
+// and back on the GUI thread. Appended in place to the conversion's own text, which has room
+// for it once the dialog lets go of it.
+QString ZanMidiWindow::TakeResult() {
+    const QString separator = QString::fromLatin1(
+        kImportResultSeparator.data(), static_cast<qsizetype>(kImportResultSeparator.size()));
+    QString result = std::exchange(mResNote, QString());
+    if (result.isSharedWith(convertedMusic_)) {
+        convertedMusic_.clear();
+    }
+    result.append(separator).append(mResBpm).append(separator).append(mResInstNum);
+    return result;
+}
+
+bool ZanMidiWindow::busy() const {
+    return work_->busy() || musicFill_->busy();
+}
+
+// A file that cannot be opened reads as one that is no Standard MIDI File: an empty tree. Either
+// way the user learns why the track menu stays empty.
+void ZanMidiWindow::Loaded(const QString& file, const LoadedMidiFile& loaded) {
+    HideBusy();
+    mMid = loaded.midi;
+    fileBytes_ = loaded.bytes;
+    if (loaded.tooLarge) {
+        Tell(tr("「%1」を開けませんでした。%2 MiB を超えるファイルは読み込めません。")
+                 .arg(QFileInfo(file).fileName())
+                 .arg(kInputLimitBytes >> 20));
+    } else if (!loaded.error.empty()) {
+        Tell(OpenFailureText(file, loaded.error));
+    } else if (mMid->mTrack.empty()) {
+        Tell(NoTracksText(file, loaded.head));
+    }
     {
         // Rebuilding the menu must not convert half-listed tracks.
         const QSignalBlocker blocker(TrackPM);
         ListHeader();
-        ListTracks();
+        ListTracks(loaded.labels);
     }
     if (mMid->mTrack.empty()) {
         return;
     }
     {
         const QSignalBlocker blocker(TrackPM);
-        SelectDefaultTrack();
+        TrackPM->setCurrentIndex(static_cast<int>(loaded.defaultTrack));
     }
-    TrackPM_Change();
+    const ConvertedTrack& converted = loaded.conversion;
+    // A choice made while the file loaded asks for a conversion of its own.
+    if (converted.channel == mNoteCH && converted.noteLen == mNoteLen &&
+        converted.faithful == FaithfulCB->isChecked()) {
+        ShowConverted(converted);
+    } else {
+        Convert2KestoMusic();
+    }
 }
 
-// A file that cannot be opened reads as one that is no Standard MIDI File: an empty tree. Either
-// way the user learns why the track menu stays empty.
-void ZanMidiWindow::ReadFile(const QString& file) {
-    WholeFile whole = ReadWholeFile(LocalPath(file));
-    const auto headSize = static_cast<qsizetype>(std::min<std::size_t>(whole.bytes.size(), 4));
-    const QByteArray head(reinterpret_cast<const char*>(whole.bytes.data()), headSize);
-    mMid = std::make_unique<ZanMidiClass>(std::move(whole.bytes));
-    if (whole.tooLarge) {
-        Tell(tr("「%1」を開けませんでした。%2 MiB を超えるファイルは読み込めません。")
-                 .arg(QFileInfo(file).fileName())
-                 .arg(kInputLimitBytes >> 20));
-    } else if (!whole.error.empty()) {
-        Tell(OpenFailureText(file, whole.error));
-    } else if (mMid->mTrack.empty()) {
-        Tell(NoTracksText(file, head));
-    }
+void ZanMidiWindow::ShowBusy(const QString& text) {
+    BusyST->setText(text);
+    BusyST->setVisible(true);
+    BusyBar->setVisible(true);
+    BusyST->raise();
+    BusyBar->raise();
+    ConvPB->setEnabled(false);
+}
+
+void ZanMidiWindow::HideBusy() {
+    BusyST->setVisible(false);
+    BusyBar->setVisible(false);
+    ConvPB->setEnabled(haveResult_);
+}
+
+void ZanMidiWindow::reject() {
+    // Cancel while loading ends the import; what the worker still makes goes nowhere.
+    work_->Cancel();
+    HideBusy();
+    QDialog::reject();
 }
 
 void ZanMidiWindow::ListHeader() {
@@ -357,12 +513,7 @@ void ZanMidiWindow::ListHeader() {
     AddData(tr("トラックデータ"), {}, {}, {}, {}, {});
 }
 
-void ZanMidiWindow::ListTracks() {
-    QStringList labels;
-    labels.reserve(static_cast<qsizetype>(mMid->mTrack.size()));
-    for (std::size_t i = 0; i < mMid->mTrack.size(); ++i) {
-        labels << FromUtf8(TrackLabel(mMid->mTrack[i], i));
-    }
+void ZanMidiWindow::ListTracks(const QStringList& labels) {
     // One insertion for all rows: a file can hold many thousands of tiny tracks.
     TrackPM->addItems(labels);
 }
@@ -381,23 +532,36 @@ void ZanMidiWindow::AddData(const QString& c0, const QString& c1, const QString&
 
 // ---- Conversion
 
+// Small files convert at once; a large file's conversion runs off the GUI thread, and a newer
+// choice made meanwhile supersedes it, so what shows is always the current choice's result.
 void ZanMidiWindow::Convert2KestoMusic() {
     if (!mMid || TrackPM->currentIndex() < 0) {
         return;
     }
     const auto track = static_cast<std::size_t>(TrackPM->currentIndex());
     const bool faithful = FaithfulCB->isChecked();
-    FaithfulMusicResult converted;
-    if (faithful) {
-        converted = FaithfulConverter::Convert(*mMid, track, mNoteCH, mNoteLen);
-    } else {
-        converted.result = KestoMusicConverter::Convert(*mMid, track, mNoteCH, mNoteLen);
+    if (fileBytes_ < convertInBackgroundFrom_ && !work_->busy()) {
+        ShowConverted(ConvertedTrack::Of(*mMid, track, mNoteCH, mNoteLen, faithful));
+        return;
     }
-    const KestoMusicResult& result = converted.result;
+    ShowBusy(tr("変換中..."));
+    work_->Run([midi = mMid, track, channel = mNoteCH, noteLen = mNoteLen, faithful, this] {
+        auto converted = std::make_shared<const ConvertedTrack>(
+            ConvertedTrack::Of(*midi, track, channel, noteLen, faithful));
+        return std::function<void()>([this, converted] {
+            HideBusy();
+            ShowConverted(*converted);
+        });
+    });
+}
+
+void ZanMidiWindow::ShowConverted(const ConvertedTrack& converted) {
+    const KestoMusicResult& result = converted.converted.result;
     switch (result.outcome) {
     case KestoMusicResult::Outcome::Converted:
+        ShowMusic(converted.music, converted.shown);
         ShowConversion(result);
-        ShowReport(faithful ? &converted.report : nullptr);
+        ShowReport(converted.faithful ? &converted.converted.report : nullptr);
         break;
     case KestoMusicResult::Outcome::NoChannelEvents:
         // The previous result stays, so OK still takes over what the user last saw.
@@ -429,11 +593,11 @@ void ZanMidiWindow::ShowConversion(const KestoMusicResult& result) {
     p16Delta = thresholds.p16Delta;
     mIncludeZero = result.includeZero;
     mResInstNum = FromUtf8(result.program);
-    ShowMusic(FromUtf8(result.music));
     BpmEF->setText(FromUtf8(FormatBpm(result.bpm)));
     // Writing the text it already holds raises no change, yet the label must take this form.
     BpmEF_TextChange();
     IncludeZeroST->setVisible(mIncludeZero);
+    haveResult_ = true;
     ConvPB->setEnabled(true);
     if (result.cut) {
         Tell(tr("変換結果が大きすぎるため、音楽文字列は %1 MB で打ち切られています。")
@@ -444,23 +608,20 @@ void ZanMidiWindow::ShowConversion(const KestoMusicResult& result) {
 // Nothing converted from the current file yet: OK would hand back a result built from
 // nothing, or from the previous file.
 void ZanMidiWindow::ClearResult() {
-    ShowMusic(QString());
+    ShowMusic(QString(), QString());
     ShowReport(nullptr);
     IncludeZeroST->setVisible(false);
     mIncludeZero = false;
     mResInstNum.clear();
+    haveResult_ = false;
     ConvPB->setEnabled(false);
 }
 
-// Qt lays out a paragraph as a whole, and a large file's track can make a music string of
-// megabytes: the field holds it in lines of bounded length, as the editor does, which the
-// parser reads as one string.
-void ZanMidiWindow::ShowMusic(const QString& music) {
+// `shown` is `music` as ShownMusic lays it out for the field.
+void ZanMidiWindow::ShowMusic(const QString& music, const QString& shown) {
     convertedMusic_ = music;
-    KestoMusicEF->setPlainText(music.size() > MusicStringField::kLineChunk
-                                   ? MusicStringField::WithLineBreaks(music)
-                                   : music);
-    KestoMusicEF->document()->setModified(false);
+    // A result of megabytes goes in over several turns of the event loop.
+    musicFill_->Start(shown, false);
 }
 
 // One line, elided should it not fit; the tooltip spells the counts out.
@@ -582,9 +743,10 @@ void ZanMidiWindow::BpmEF_TextChange() {
 }
 
 void ZanMidiWindow::ConvPB_Action() {
-    // Untouched, the result is the conversion itself, without the display's line breaks.
-    mResNote =
-        KestoMusicEF->document()->isModified() ? KestoMusicEF->toPlainText() : convertedMusic_;
+    // Untouched, the result is the conversion itself, without the display's line breaks. The
+    // field cannot be edited while a long result is still going in.
+    const bool edited = !musicFill_->busy() && KestoMusicEF->document()->isModified();
+    mResNote = edited ? KestoMusicEF->toPlainText() : convertedMusic_;
     mResBpm = BpmEF->text();
     accept();
 }

@@ -16,10 +16,16 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
 namespace korrin {
+
+class BackgroundTask;
+class PlainTextFill;
+struct ConvertedTrack;
+struct LoadedMidiFile;
 
 // The Standard MIDI File import dialog: loads a file, offers its tracks, converts the chosen
 // track, channel and note-length mapping into a music string on every choice, and hands the
@@ -44,8 +50,15 @@ public:
     // modally and returns the import result text: "music@@@@@bpm@@@@@program", or
     // "@@@@@@@@@@" when the dialog was closed without OK. An empty `file` returns "" at once.
     QString GetMidiData(const QString& file, std::int32_t noteLen);
-    // An empty `file` lets the user choose one.
+    // An empty `file` lets the user choose one. The file is read, listed and converted on a
+    // worker thread while the dialog shows that it is loading; busy() tells when it is done.
     void LoadMidiData(const QString& file);
+    // A load or a conversion is running off the GUI thread.
+    bool busy() const;
+    // Files of at least this many bytes convert off the GUI thread on every choice; smaller
+    // ones convert at once.
+    static constexpr std::size_t kConvertInBackgroundBytes = std::size_t{1} << 20;
+    void setConvertInBackgroundFrom(std::size_t bytes) { convertInBackgroundFrom_ = bytes; }
     void AddData(const QString& c0, const QString& c1, const QString& c2, const QString& c3,
                  const QString& c4, const QString& c5);
     // Converts the selected track and channel with mNoteLen into the dialog's controls.
@@ -62,7 +75,7 @@ public:
     void CancelPB_Action();
     void FaithfulCB_Action();
 
-    std::unique_ptr<ZanMidiClass> mMid;
+    std::shared_ptr<ZanMidiClass> mMid;
     double p1Delta = 0;
     double p2dDelta = 0;
     double p2Delta = 0;
@@ -97,6 +110,12 @@ public:
     // pitches, the top voice of chords) and its report in one line.
     QCheckBox* FaithfulCB;
     QLabel* FaithfulReportST;
+    // Shown while a load or a conversion runs off the GUI thread; Cancel ends the import.
+    QLabel* BusyST;
+    QProgressBar* BusyBar;
+
+public slots:
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,15 +128,19 @@ private:
     void CreateFaithfulControls();
     void NameControls();
     void ConnectHandlers();
-    void ReadFile(const QString& file);
+    void Loaded(const QString& file, const LoadedMidiFile& loaded);
+    void ShowConverted(const ConvertedTrack& converted);
+    void ShowBusy(const QString& text);
+    void HideBusy();
     void ListHeader();
-    void ListTracks();
+    void ListTracks(const QStringList& labels);
     void SelectDefaultTrack();
     void ClearResult();
-    void ShowMusic(const QString& music);
+    void ShowMusic(const QString& music, const QString& shown);
     void ShowReport(const FaithfulImportReport* report);
     void ShowConversion(const KestoMusicResult& result);
     void Tell(const QString& text);
+    QString TakeResult();
 
     static QString NoTracksText(const QString& file, const QByteArray& head);
     static QString FaithfulReportText(const FaithfulImportReport& report, bool brief);
@@ -129,6 +152,12 @@ private:
     QString convertedMusic_;
     // Set on the shared instance: it ends once GetMidiData has read its result.
     bool endsAfterUse_ = false;
+    std::size_t fileBytes_ = 0;
+    std::size_t convertInBackgroundFrom_ = kConvertInBackgroundBytes;
+    // The result shown can be taken with OK (kept while a conversion runs).
+    bool haveResult_ = false;
+    BackgroundTask* work_;
+    PlainTextFill* musicFill_;
 };
 
 } // namespace korrin

@@ -1,9 +1,11 @@
 // Which entries a playback from a caret, or of a selection, takes: byte offsets of the text
-// against the entries' source ranges.
+// against the entries' source ranges; and how entries are handed from box to box.
 #include "music/MusicBox.h"
+#include "music/PlaybackCursor.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace korrin {
 namespace {
@@ -63,6 +65,49 @@ TEST(EntrySpans, NeedTheSourcesKept) {
     MusicBox box;
     box.ParseLine("CDE");
     EXPECT_TRUE(box.EntriesFrom(0).empty());
+}
+
+// A parse made in one box and taken over by another (the editor parses off the GUI thread):
+// the entries and their sources move, and the box they came from is left empty.
+TEST(EntryHandOver, TakeEntriesFromMovesEntriesAndSources) {
+    MusicBox parsed;
+    parsed.setKeepSources(true);
+    parsed.ParseLine("8O4F#G4A");
+    MusicBox direct;
+    direct.setKeepSources(true);
+    direct.ParseLine("8O4F#G4A");
+    MusicBox player;
+    player.setKeepSources(true);
+    player.ParseLine("CDEFGAB");
+    player.TakeEntriesFrom(parsed);
+    EXPECT_EQ(player.Pitch(), direct.Pitch());
+    EXPECT_EQ(player.Velocity(), direct.Velocity());
+    EXPECT_EQ(player.Duration(), direct.Duration());
+    EXPECT_EQ(player.curOctave, direct.curOctave);
+    for (std::size_t entry = 0; entry <= direct.EntryCount() + 1; ++entry) {
+        EXPECT_EQ(player.SourceRangeOf(entry).begin, direct.SourceRangeOf(entry).begin);
+        EXPECT_EQ(player.SourceRangeOf(entry).end, direct.SourceRangeOf(entry).end);
+    }
+    EXPECT_EQ(player.EntriesFrom(4).first, 2u);
+    EXPECT_EQ(parsed.EntryCount(), 0u);
+    EXPECT_TRUE(parsed.SourceRangeOf(1).empty());
+}
+
+// The copy a playback of a span plays: the span's entries after the placeholder.
+TEST(EntryHandOver, CopyOfTakesTheSpansEntries) {
+    MusicBox box;
+    box.ParseLine("O4CDEF");
+    const struct {
+        MusicBox::EntrySpan span;
+        std::vector<std::int32_t> pitches;
+    } cases[] = {
+        {{1, 4}, {0, 60, 62, 64, 65}}, {{2, 3}, {0, 62, 64}}, {{4, 9}, {0, 65}}, {{3, 2}, {0}}};
+    for (const auto& c : cases) {
+        const NoteArrays copy = box.CopyOf(c.span);
+        EXPECT_EQ(copy.pitch, c.pitches) << c.span.first << ".." << c.span.last;
+        EXPECT_EQ(copy.velocity.size(), c.pitches.size());
+        EXPECT_EQ(copy.duration.size(), c.pitches.size());
+    }
 }
 
 } // namespace

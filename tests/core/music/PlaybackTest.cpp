@@ -2,6 +2,7 @@
 // changes and DonePlaying, with a recording output instead of sound.
 #include "RecordingOutput.h"
 #include "music/MusicBox.h"
+#include "music/PlaybackCursor.h"
 #include "music/PlaybackStep.h"
 #include "music/StepScheduler.h"
 #include "music/TimerThread.h"
@@ -334,6 +335,19 @@ TEST(Playback, PlayWhilePlayingIsIgnored) {
     box.SetSpeed(1000.0f);
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
+}
+
+// A copy made beforehand (off the GUI thread, in the editor) plays as PlayEntries would.
+TEST(Playback, PlayCopyPlaysTheCopyItIsGiven) {
+    RecordingOutput out;
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4CDE");
+    box.SetSpeed(1000.0f);
+    const MusicBox::EntrySpan span{2, 3};
+    box.PlayCopy(box.CopyOf(span), span, false);
+    ASSERT_TRUE(done.waitFor(1));
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(62), Off(62), On(64), Off(64)}));
 }
 
 TEST(Playback, NaturalEndOfAnEarlierPlaybackNeverReachesALaterOne) {

@@ -76,12 +76,22 @@ private:
     QTemporaryDir dir_;
 };
 
-// Runs `step` on the modal dialog of type T as soon as it is the active modal widget, from
-// inside the dialog's own event loop. Gives up after about five seconds, so a dialog that
+// A dialog that loads in the background is ready once it is done.
+template <typename T> bool Ready(const T* dialog) {
+    if constexpr (requires { dialog->busy(); }) {
+        return !dialog->busy();
+    } else {
+        return true;
+    }
+}
+
+// Runs `step` on the modal dialog of type T as soon as it is the active modal widget and ready,
+// from inside the dialog's own event loop. Gives up after about ten seconds, so a dialog that
 // never shows fails the test instead of hanging it.
-template <typename T> void WhenModal(std::function<void(T*)> step, int triesLeft = 500) {
+template <typename T> void WhenModal(std::function<void(T*)> step, int triesLeft = 1000) {
     QTimer::singleShot(10, [step = std::move(step), triesLeft]() mutable {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog != nullptr && Ready(dialog)) {
             step(dialog);
         } else if (triesLeft > 0) {
             WhenModal<T>(std::move(step), triesLeft - 1);

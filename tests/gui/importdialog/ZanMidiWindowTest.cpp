@@ -4,6 +4,7 @@
 #include "importdialog/ZanMidiWindow.h"
 
 #include "ImportFixtures.h"
+#include "editor/PlainTextFill.h"
 #include "io/CappedRead.h"
 #include "smf/FaithfulConverter.h"
 #include "smf/ImportDialogRules.h"
@@ -19,8 +20,10 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -86,7 +89,10 @@ private:
         }
         w().mNoteLen = noteLen;
         w().LoadMidiData(fixtures_.Write(name, bytes));
+        Settle();
     }
+    // Waits for the load or conversion running off the GUI thread.
+    void Settle() { QTRY_VERIFY_WITH_TIMEOUT(!w().busy(), 10000); }
     // GetMidiData with `close` run on the shown dialog.
     QString Run(const QString& file, std::int32_t noteLen,
                 std::function<void(ZanMidiWindow*)> close) {
@@ -520,6 +526,7 @@ private slots:
                                  ? fixtures_.Path(QStringLiteral("gone.mid"))
                                  : fixtures_.Write(name, Bytes(content.begin(), content.end()));
         w().LoadMidiData(file);
+        Settle();
         QCOMPARE(boxes_.texts.size(), 1);
         QVERIFY2(boxes_.texts.front().contains(why), qPrintable(boxes_.texts.front()));
         QVERIFY(!w().ConvPB->isEnabled());
@@ -530,6 +537,7 @@ private slots:
                  (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}));
         // Still usable: another file loads and converts.
         w().LoadMidiData(fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile()));
+        Settle();
         QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
         QVERIFY(w().ConvPB->isEnabled());
     }
@@ -540,6 +548,7 @@ private slots:
         QVERIFY(QFile(file).resize(static_cast<qint64>(korrin::kInputLimitBytes) + 1));
         w().show();
         w().LoadMidiData(file);
+        Settle();
         QCOMPARE(boxes_.texts.size(), 1);
         QVERIFY2(boxes_.texts.front().contains(
                      QStringLiteral("「huge.mid」を開けませんでした。256 MiB")),
@@ -700,6 +709,138 @@ private slots:
         QVERIFY(w().FaithfulReportST->isHidden());
     }
 
+    // ---- Loading and converting off the GUI thread
+
+    void load_showsItIsBusyUntilDone() {
+        w().show();
+        w().LoadMidiData(fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile()));
+        QVERIFY(w().busy());
+        QVERIFY(w().BusyST->isVisible());
+        QVERIFY(w().BusyBar->isVisible());
+        QCOMPARE(w().BusyST->text(), QStringLiteral("読み込み中..."));
+        QVERIFY(!w().ConvPB->isEnabled());
+        QCOMPARE(w().TrackPM->count(), 0);
+        Settle();
+        QVERIFY(w().BusyST->isHidden());
+        QVERIFY(w().BusyBar->isHidden());
+        QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
+        QVERIFY(w().ConvPB->isEnabled());
+    }
+
+    // Choices made one after another while a large file converts: only the last one's outcome
+    // shows (and only its beep sounds); OK waits for it. Track 0 holds no notes (it beeps and
+    // keeps the previous result), 1 is the piano, 2 the bass.
+    void largeFile_theLastChoiceWins_data() {
+        QTest::addColumn<QList<int>>("tracks");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("2") << QList<int>{2} << 2 << 0;
+        QTest::newRow("2, 1") << QList<int>{2, 1} << 1 << 0;
+        QTest::newRow("0 superseded by 2") << QList<int>{0, 2} << 2 << 0;
+        QTest::newRow("2, 0, 1") << QList<int>{2, 0, 1} << 1 << 0;
+        QTest::newRow("0 alone") << QList<int>{0} << 1 << 1;
+    }
+    void largeFile_theLastChoiceWins() {
+        QFETCH(QList<int>, tracks);
+        QFETCH(int, shown);
+        QFETCH(int, beeps);
+        w().setConvertInBackgroundFrom(0);
+        Load(QStringLiteral("named.mid"), ThreeNamedTracksFile());
+        const korrin::ZanMidiClass midi(ThreeNamedTracksFile());
+        const auto music = [&midi](int track) {
+            return QString::fromStdString(
+                korrin::KestoMusicConverter::Convert(midi, static_cast<std::size_t>(track), 0, 1.0)
+                    .music);
+        };
+        QCOMPARE(Music(), music(1));
+        for (const int track : tracks) {
+            w().TrackPM->setCurrentIndex(track);
+            QVERIFY(w().busy());
+            QVERIFY(!w().ConvPB->isEnabled());
+        }
+        QCOMPARE(w().BusyST->text(), QStringLiteral("変換中..."));
+        Settle();
+        QCOMPARE(Music(), music(shown));
+        QCOMPARE(boxes_.beeps, beeps);
+        QVERIFY(w().ConvPB->isEnabled());
+    }
+
+    // A result of more than a piece goes into the field over several turns of the event loop,
+    // the field read-only meanwhile; OK meanwhile returns the whole conversion.
+    void veryLongMusic_goesInByPiecesAndOkReturnsItWhole() {
+        TrackEvents notes;
+        // Octaves apart, so that every note names its octave.
+        for (std::uint32_t i = 0; i < 100000; ++i) {
+            const auto note = static_cast<std::uint8_t>(i % 2 == 0 ? 48 : 72);
+            notes.at(i * 480, {0x90, note, 100}).at(i * 480 + 480, {0x80, note, 0});
+        }
+        const Bytes bytes = SmfBuilder().header(0, 480).track(notes.end()).bytes();
+        const QString expected = QString::fromStdString(
+            korrin::KestoMusicConverter::Convert(korrin::ZanMidiClass(bytes), 0, 0, 1.0).music);
+        QVERIFY(expected.size() > 2 * korrin::PlainTextFill::kPieceChars);
+        const QString file = fixtures_.Write(QStringLiteral("verylong.mid"), bytes);
+        // What the field held at each change, while it was being filled.
+        QList<bool> readOnly;
+        QList<qsizetype> sizes;
+        auto watch = connect(w().KestoMusicEF, &QPlainTextEdit::textChanged, this, [&] {
+            readOnly << w().KestoMusicEF->isReadOnly();
+            sizes << w().KestoMusicEF->document()->characterCount();
+        });
+        w().show();
+        w().LoadMidiData(file);
+        Settle();
+        disconnect(watch);
+        const qsizetype firstAddition = readOnly.indexOf(true);
+        QVERIFY(firstAddition >= 0);
+        QVERIFY(sizes.at(firstAddition) < expected.size());
+        QVERIFY(sizes.size() - firstAddition >= 2);
+        QVERIFY(!w().KestoMusicEF->isReadOnly());
+        QCOMPARE(Music().remove(QLatin1Char('\n')), expected);
+        QVERIFY(!w().KestoMusicEF->document()->isUndoAvailable());
+        w().hide();
+        // OK pressed as soon as the first piece has been added to.
+        bool filling = false;
+        watch = connect(w().KestoMusicEF, &QPlainTextEdit::textChanged, this, [&] {
+            if (w().ConvPB->isEnabled() && w().isVisible() && !filling) {
+                filling = w().busy();
+                w().ConvPB->click();
+            }
+        });
+        const QString result = w().GetMidiData(file, 1);
+        disconnect(watch);
+        QVERIFY(filling);
+        QCOMPARE(result.section(QLatin1Char('@'), 0, 0), expected);
+    }
+
+    // Destroyed before the load is done: nothing arrives later, nothing is told.
+    void destroyedWhileLoading_endsAtOnce() {
+        w().show();
+        w().LoadMidiData(fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile()));
+        QVERIFY(w().busy());
+        window_.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(boxes_.texts.isEmpty());
+    }
+
+    // Cancel while the file loads ends the import with nothing, and the late load is dropped.
+    void cancelWhileLoading_returnsNothing() {
+        bool wasBusy = false;
+        QTimer::singleShot(0, [&wasBusy] {
+            auto* dialog = qobject_cast<ZanMidiWindow*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            wasBusy = dialog->busy();
+            dialog->CancelPB->click();
+        });
+        const QString bad = fixtures_.Write(QStringLiteral("text.mid"), {'a', 'b', 'c'});
+        QCOMPARE(w().GetMidiData(bad, 1), kNothing);
+        QVERIFY(wasBusy);
+        Settle();
+        QCoreApplication::processEvents();
+        QVERIFY(boxes_.texts.isEmpty());
+        QCOMPARE(w().TrackPM->count(), 0);
+        QVERIFY(!w().ConvPB->isEnabled());
+    }
+
     // ---- "Read"
 
     void read_loadsTheChosenFile() {
@@ -710,6 +851,7 @@ private slots:
             ChooseFile(dialog, other);
         });
         w().PushButton1->click();
+        Settle();
         QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
         QCOMPARE(w().TrackPM->count(), 2);
     }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class QPlainTextEdit;
+
+namespace korrin {
+
+// Puts a long text into a QPlainTextEdit a piece per turn of the event loop: setting 16 MB at
+// once keeps the GUI thread for about a second. Until the last piece is in, the field is
+// read-only and keeps no undo history; Finish puts the rest in at once, for whoever needs the
+// whole text now. Short texts go in at once.
+class PlainTextFill : public QObject {
+public:
+    static constexpr qsizetype kPieceChars = 128 * 1024;
+
+    explicit PlainTextFill(QPlainTextEdit& field, QObject* parent = nullptr);
+
+    // Replaces the field's text by `text`, run through MusicStringField::WithLineBreaks when
+    // `breakLines`; `done` runs once all of it is in (at once for a short text).
+    void Start(const QString& text, bool breakLines, std::function<void()> done = {});
+    // As Start, with the first `length` characters of `text` (kept, not copied).
+    void Start(const QString& text, qsizetype length, bool breakLines,
+               std::function<void()> done = {});
+    bool busy() const { return busy_; }
+    void Finish();
+
+private:
+    void Step();
+    QString NextPiece();
+    void Done();
+
+    QPlainTextEdit& field_;
+    QTimer timer_;
+    QString text_;
+    qsizetype end_ = 0;
+    qsizetype at_ = 0;
+    int lineLength_ = 0;
+    bool breakLines_ = false;
+    bool busy_ = false;
+    bool wasReadOnly_ = false;
+    std::function<void()> done_;
+};
+
+} // namespace korrin
