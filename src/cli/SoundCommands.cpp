@@ -126,6 +126,15 @@ NoteArrays ParsedNotes(const MelodyOptions& options, CLI::App* cmd) {
     return NoteArrays{box.Pitch(), box.Velocity(), box.Duration()};
 }
 
+// The driver asked for by --driver, else by KORRINMUSIC_AUDIO_DRIVER; empty for the default.
+std::string ChosenDriver(const PlayOptions& options) {
+    if (!options.driver.empty()) {
+        return options.driver;
+    }
+    const char* chosen = std::getenv("KORRINMUSIC_AUDIO_DRIVER");
+    return chosen != nullptr ? chosen : "";
+}
+
 void RunPlay(const PlayOptions& options, CLI::App* cmd) {
     const float speed = SpeedOf(options);
     CheckInstrumentArgument(options.instrument);
@@ -133,8 +142,8 @@ void RunPlay(const PlayOptions& options, CLI::App* cmd) {
         (options.periodSize < kMinPeriodSize || options.periodSize > kMaxPeriodSize)) {
         throw CommandError(kExitUsage, "--period-size must be from 64 to 8192 frames");
     }
-    if (options.driver == "file" && options.driverFile.empty()) {
-        throw CommandError(kExitUsage, "--driver file needs --driver-file");
+    if (options.driverFile.empty() && ChosenDriver(options) == "file") {
+        throw CommandError(kExitUsage, "the file audio driver needs --driver-file");
     }
     const std::string text = ReadTextArgument(options.text, cmd->count("TEXT") > 0);
 

@@ -107,6 +107,8 @@ expect_status "speed above 100" 2 "$cli" play O4C --speed 100.5
 expect_status "trace to the WAV's stdout" 2 "$cli" render O4C -o - --trace
 # The file driver never picks a file name of its own.
 (cd "$work" && expect_status "driver file without a file" 2 "$cli" play O4C --driver file)
+(cd "$work" && KORRINMUSIC_AUDIO_DRIVER=file expect_status "file driver by environment" 2 \
+    "$cli" play O4C --soundfont "$soundfont")
 [[ ! -e "$work/fluidsynth.wav" ]] || fail "play --driver file wrote ./fluidsynth.wav"
 
 # More than 24 hours of sound: refused before anything is written.
