@@ -2,6 +2,7 @@
 // plus 16 MiB (the longest music string). Each case runs in a child process that reports how
 // far its own peak resident size rose, so that whatever the test binary held when it forked
 // does not count.
+#include "ChildPeakGrowth.h"
 #include "SmfBuilder.h"
 #include "smf/FaithfulConverter.h"
 #include "smf/ImportDialogRules.h"
@@ -11,17 +12,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORRIN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORRIN_SANITIZED 1
-#endif
-#endif
 
 namespace korrin {
 namespace {
@@ -29,10 +19,8 @@ namespace {
 using test::Bytes;
 using test::SmfBuilder;
 
-constexpr std::size_t kMiB = std::size_t{1} << 20;
-// Pages of the allocator's bookkeeping and of code first run in the child, and the kernel's
-// per-CPU batching of resident-page counts, which can misstate a peak by several hundred KiB.
-constexpr std::size_t kFixedOverhead = 2 * kMiB;
+using test::kMiB;
+constexpr std::size_t kFixedOverhead = test::kPeakMeasureOverhead;
 
 // Reads the file and does everything a user can ask for: every label, every track with every
 // channel and mapping.
@@ -48,37 +36,13 @@ void ReadAndConvertEverything(const Bytes& bytes) {
     }
 }
 
-std::size_t PeakResidentBytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
-}
-
 // How far the peak resident size of a child rises while it builds its input and runs `work`.
 std::size_t ChildPeakGrowth(const std::function<Bytes()>& makeInput,
                             const std::function<void(const Bytes&)>& work) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return 0;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeEnds[0]);
-        const std::size_t before = PeakResidentBytes();
+    return test::ChildPeakGrowth([&] {
         work(makeInput());
-        const std::size_t growth = PeakResidentBytes() - before;
-        const bool written = write(pipeEnds[1], &growth, sizeof growth) == sizeof growth;
-        _exit(written ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    std::size_t growth = 0;
-    const bool read = ::read(pipeEnds[0], &growth, sizeof growth) == sizeof growth;
-    close(pipeEnds[0]);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return growth;
+        return true;
+    });
 }
 
 Bytes Track(std::uint32_t declaredLength, const Bytes& events) {
