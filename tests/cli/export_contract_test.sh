@@ -6,6 +6,8 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=interrupted_write_helpers.sh
+source "$(dirname "$0")/interrupted_write_helpers.sh"
 
 "$cli" export "O4 4C,D" -o "$dir/tune.mid" || fail "export exits 0"
 info=$("$cli" info "$dir/tune.mid" --json)
@@ -96,19 +98,8 @@ else
 fi
 for signal in INT TERM; do
     cp "$dir/tune.mid" "$dir/old.mid"
-    "$cli" export -o "$dir/old.mid" <"$dir/zero.txt" 2>"$dir/err" &
-    pid=$!
-    for ((i = 0; i < 20000; i++)); do
-        compgen -G "$dir/old.mid.tmp-*" >/dev/null && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.005
-    done
-    kill -"$signal" "$pid"
-    wait "$pid"; status=$?
-    want=$([[ $signal == INT ]] && echo 130 || echo 143)
-    [[ $status -eq $want ]] || fail "SIG$signal during export: exit $status, want $want"
-    cmp -s "$dir/old.mid" "$dir/tune.mid" || fail "SIG$signal: the old target changed"
-    compgen -G "$dir/old.mid.tmp-*" >/dev/null && fail "SIG$signal: temporary file left"
+    interrupted_write "$signal" "$dir/old.mid" "$dir/tune.mid" "$dir/zero.txt" \
+        "$cli" export -o "$dir/old.mid"
 done
 # A signal also ends a write to a pipe that nobody reads.
 mkfifo "$dir/pipe"

@@ -10,6 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=interrupted_write_helpers.sh
+source "$(dirname "$0")/interrupted_write_helpers.sh"
 
 # expect_status DESCRIPTION STATUS COMMAND...: nothing on stdout, one line on stderr
 expect_status() {
@@ -145,20 +147,9 @@ cmp -s "$work/stdout.wav" "$work/file.wav" && fail "the file behind the symlink 
 # ends with 130 (SIGINT) or 143 (SIGTERM).
 for signal in INT TERM; do
     cp "$work/stdout.wav" "$work/old.wav"
-    "$cli" render "1$(printf 'C%.0s' {1..40})" --speed 0.01 -o "$work/old.wav" \
-        --soundfont "$soundfont" 2>/dev/null &
-    pid=$!
-    for ((i = 0; i < 20000; i++)); do
-        compgen -G "$work/old.wav.tmp-*" >/dev/null && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.005
-    done
-    kill -"$signal" "$pid"
-    wait "$pid"; status=$?
-    want=$([[ $signal == INT ]] && echo 130 || echo 143)
-    [[ $status -eq $want ]] || fail "SIG$signal during render: exit $status, want $want"
-    cmp -s "$work/old.wav" "$work/stdout.wav" || fail "SIG$signal: the old WAV changed"
-    compgen -G "$work/old.wav.tmp-*" >/dev/null && fail "SIG$signal: temporary file left"
+    interrupted_write "$signal" "$work/old.wav" "$work/stdout.wav" /dev/null \
+        "$cli" render "1$(printf 'C%.0s' {1..40})" --speed 0.01 -o "$work/old.wav" \
+        --soundfont "$soundfont"
 done
 
 if [[ $failures -gt 0 ]]; then
