@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the contract tests of the commands that write files; the caller defines fail().
 
 # interrupted_write SIGNAL TARGET ORIGINAL INPUT COMMAND...
