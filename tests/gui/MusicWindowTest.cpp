@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(w().TempoEF->text(), QStringLiteral("130"));
         QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=144)"));
         QCOMPARE(w().NoteSpeed->text().toDouble(), korrin::MusicBox::CalcTEMPO2NoteSpeed(130));
-        QCOMPARE(w().mNoteLen, 1);
+        QCOMPARE(w().Model().noteLen(), 1);
         QCOMPARE(w().NoteLenPM->count(), 3);
         QCOMPARE(w().NoteLenPM->itemText(0), QStringLiteral("8 = 8分音符（デフォルト）"));
         QCOMPARE(w().NoteLenPM->itemText(1), QStringLiteral("8 = 16分音符"));
@@ -553,7 +553,7 @@ private slots:
         }
         const QString speed = w().NoteSpeed->text();
         w().NoteLenPM->setCurrentIndex(row);
-        QCOMPARE(w().mNoteLen, noteLen);
+        QCOMPARE(w().Model().noteLen(), noteLen);
         QCOMPARE(w().TempoSD->value(), 130);
         QCOMPARE(w().NoteSpeed->text(), speed);
         QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=144)"));

@@ -125,7 +125,7 @@ private slots:
 
     void importSmf_handsOverTheEditorsMapping() {
         w().NoteLenPM->setCurrentIndex(1);
-        QCOMPARE(w().mNoteLen, 2);
+        QCOMPARE(w().Model().noteLen(), 2);
         const QString file = fixtures_.Write(QStringLiteral("example.mid"), ExampleWithProgram(5));
         ImportThroughButton(file, [](ZanMidiWindow* dialog) { dialog->ConvPB->click(); });
         QCOMPARE(Text(), QStringLiteral("2O3C4D"));
