@@ -1,11 +1,10 @@
 #include "editor/MusicWindow.h"
 
-#include "app/BackgroundTask.h"
-#include "app/FileTypes1.h"
-#include "app/MenuBar1.h"
-#include "app/Module1.h"
-#include "app/PictureCanvas.h"
-#include "app/Pictures.h"
+#include "common/BackgroundTask.h"
+#include "common/FileTypes1.h"
+#include "common/Module1.h"
+#include "common/PictureCanvas.h"
+#include "common/Pictures.h"
 #include "editor/BevelButton.h"
 #include "editor/EditorModel.h"
 #include "editor/InstrumentList.h"
@@ -387,8 +386,12 @@ void MusicWindow::Event_Close() {
 
 bool MusicWindow::EditField2_MouseDown(QMouseEvent& event) {
     if (event.button() == Qt::RightButton) {
-        if (auto* bar = qobject_cast<MenuBar1*>(menuWidget())) {
-            bar->EditMenu()->popup(event.globalPosition().toPoint());
+        // The menu bar the application gives the window, found by name like any control.
+        QMenu* edit = menuWidget() != nullptr
+                          ? menuWidget()->findChild<QMenu*>(QStringLiteral("EditMenu"))
+                          : nullptr;
+        if (edit != nullptr) {
+            edit->popup(event.globalPosition().toPoint());
         }
     }
     return false;

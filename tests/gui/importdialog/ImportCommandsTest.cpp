@@ -2,7 +2,7 @@
 // dialog, MIDI files dropped on the editor, and Apply into a registered code window.
 #include "ImportFixtures.h"
 #include "RecordingOutput.h"
-#include "app/Module1.h"
+#include "common/Module1.h"
 #include "editor/InstrumentList.h"
 #include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
