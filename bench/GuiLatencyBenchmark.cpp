@@ -4,7 +4,7 @@
 //     and with a 100 KB music string.
 // Usage: QT_QPA_PLATFORM=offscreen bench_gui_latency
 #include "SoundEngine.h"
-#include "app/Pictures.h"
+#include "common/Pictures.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "editor/PianoKeyboard.h"

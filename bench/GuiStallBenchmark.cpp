@@ -11,7 +11,7 @@
 // With KORRIN_STALL_TRACE=MS set, every event that takes longer than MS ms is printed with its
 // receiver and nesting depth (a modal dialog's exec shows as one long event around others).
 // Usage: QT_QPA_PLATFORM=offscreen bench_gui_stall [FILE.mid] (bench/gui_stall_bench.sh)
-#include "app/MessageBoxes.h"
+#include "common/MessageBoxes.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "importdialog/ZanMidiWindow.h"

@@ -1,7 +1,7 @@
 // The worker that keeps long jobs off the GUI thread: only the newest request's outcome
 // arrives, a burst of requests runs at most two jobs, and a task destroyed with a job running
 // neither waits for it nor hears from it.
-#include "app/BackgroundTask.h"
+#include "common/BackgroundTask.h"
 
 #include <QTest>
 #include <future>

@@ -1,7 +1,7 @@
 // The File menu's MIDI and WAV export from the editor: what is written (read back with our own
 // SMF reader), the save dialog, the progress dialog and its cancel, and targets that cannot be
 // written: a message naming the file and the reason, and no file left behind.
-#include "app/MessageBoxes.h"
+#include "common/MessageBoxes.h"
 #include "editor/ExportMessages.h"
 #include "editor/InstrumentList.h"
 #include "editor/MelodyExport.h"

@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(w().TempoEF->text(), QStringLiteral("130"));
         QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=144)"));
         QCOMPARE(w().NoteSpeed->text().toDouble(), korrin::MusicBox::CalcTEMPO2NoteSpeed(130));
-        QCOMPARE(w().mNoteLen, 1);
+        QCOMPARE(w().Model().noteLen(), 1);
         QCOMPARE(w().NoteLenPM->count(), 3);
         QCOMPARE(w().NoteLenPM->itemText(0), QStringLiteral("8 = 8分音符（デフォルト）"));
         QCOMPARE(w().NoteLenPM->itemText(1), QStringLiteral("8 = 16分音符"));
@@ -260,6 +260,7 @@ private slots:
 
     // ---- Note entry buttons
 
+    // Each kind of button through a real click; what they write is tested in the core.
     void noteButtons_insertAtTheCaret_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("caret");
@@ -268,18 +269,8 @@ private slots:
         QTest::addColumn<int>("caretAfter");
         QTest::newRow("octave mid") << "CDE" << 1 << "OctBB_4"
                                     << "CO4DE" << 3;
-        QTest::newRow("octave start") << "CDE" << 0 << "OctBB_0"
-                                      << "O0CDE" << 2;
-        QTest::newRow("octave end") << "CDE" << 3 << "OctBB_6"
-                                    << "CDEO6" << 5;
         QTest::newRow("length 8") << "CO4DE" << 3 << "LenBB_8"
                                   << "CO48DE" << 4;
-        QTest::newRow("length 1") << "" << 0 << "LenBB_1"
-                                  << "1" << 1;
-        QTest::newRow("digit 0") << "C" << 1 << "LenBB_11"
-                                 << "C0" << 2;
-        QTest::newRow("dot") << "4C" << 1 << "LenBB_0"
-                             << "4.C" << 2;
         QTest::newRow("rest") << "CD" << 1 << "LenBB_10"
                               << "C,D" << 2;
         QTest::newRow("japanese before") << "ドCD" << 2 << "LenBB_4"
@@ -343,26 +334,19 @@ private slots:
 
     // ---- Keyboard to text
 
+    // The octave scan and what goes in are tested in the core; these rows prove the caret and
+    // the insertion point go between characters and bytes.
     void keyboard_insertsAtTheCaret_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<int>("caret");
         QTest::addColumn<int>("note");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("caretAfter");
-        QTest::newRow("empty, octave 3") << "" << 0 << 60 << "C" << 1;
         QTest::newRow("empty, octave 4") << "" << 0 << 73 << "O4C#" << 4;
-        QTest::newRow("after O5") << "O5" << 2 << 60 << "O5O3C" << 5;
-        QTest::newRow("after O5O3C") << "O5O3C" << 5 << 62 << "O5O3CD" << 6;
-        QTest::newRow("right after O") << "O4CDE" << 1 << 72 << "O4CCDE" << 3;
-        QTest::newRow("right after o, other octave") << "o4CDE" << 1 << 60 << "o4O3CCDE" << 5;
-        QTest::newRow("O at the end") << "O" << 1 << 24 << "OC" << 2;
-        QTest::newRow("raise with >") << "O5>" << 3 << 84 << "O5>O5C" << 6;
-        QTest::newRow("lower with <") << "<" << 1 << 48 << "<C" << 2;
-        QTest::newRow("letters other than O ignored") << "MLH" << 3 << 60 << "MLHC" << 4;
-        QTest::newRow("O and a non-digit") << "OXC" << 3 << 24 << "OXCC" << 4;
         QTest::newRow("middle") << "CDE" << 1 << 71 << "CBDE" << 2;
-        QTest::newRow("leading zone") << "" << 0 << 24 << "O0C" << 3;
-        QTest::newRow("last key") << "" << 0 << 108 << "O7C" << 3;
+        QTest::newRow("right after O") << "O4CDE" << 1 << 72 << "O4CCDE" << 3;
+        QTest::newRow("japanese before") << "ドO5C" << 2 << 60 << "ドO5O3CC" << 6;
+        QTest::newRow("japanese after O") << "Oド" << 1 << 60 << "OドO3C" << 5;
     }
     void keyboard_insertsAtTheCaret() {
         QFETCH(QString, before);
@@ -382,9 +366,6 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::newRow("middle C") << 60 << 250.0 << "O3C/250.000";
         QTest::newRow("half a ms") << 61 << 0.5 << "O3C#/.500";
-        QTest::newRow("zero") << 59 << 0.0 << "O2B/.000";
-        QTest::newRow("rounding") << 108 << 1234.5678 << "O7C/1234.568";
-        QTest::newRow("leading zone") << 24 << 12.0 << "O0C/12.000";
     }
     void keyboard_labelShowsNoteAndHeldTime() {
         QFETCH(int, note);
@@ -464,12 +445,7 @@ private slots:
         QTest::newRow("100") << "100" << 100 << "100";
         QTest::newRow("300") << "300" << 255 << "255";
         QTest::newRow("12.9") << "12.9" << 12 << "12";
-        QTest::newRow("empty") << "" << 1 << "1";
         QTest::newRow("letters") << "abc" << 1 << "1";
-        QTest::newRow("leading zeros") << "0100" << 100 << "100";
-        QTest::newRow("number then letters") << "99x" << 99 << "99";
-        QTest::newRow("negative") << "-5" << 1 << "1";
-        QTest::newRow("beyond int32") << "99999999999" << 255 << "255";
     }
     // The field's text changes from 130 to the new text in one step (a paste, or code).
     void tempo_typedText() {
@@ -553,7 +529,7 @@ private slots:
         }
         const QString speed = w().NoteSpeed->text();
         w().NoteLenPM->setCurrentIndex(row);
-        QCOMPARE(w().mNoteLen, noteLen);
+        QCOMPARE(w().Model().noteLen(), noteLen);
         QCOMPARE(w().TempoSD->value(), 130);
         QCOMPARE(w().NoteSpeed->text(), speed);
         QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=144)"));
@@ -576,6 +552,24 @@ private slots:
         }
         QCOMPARE(started, (std::vector<int>{48, 50, 52}));
         QCOMPARE(output_.events().back().kind, Kind::NoteOff);
+    }
+
+    // The playback has ended but its DonePlaying is still queued: the button still shows Stop,
+    // yet nothing plays, so a press starts the playback again instead of stopping nothing.
+    void play_pressedBeforeTheLateDonePlayingPlaysAgain() {
+        SetField(QStringLiteral("0C"), 0);
+        w().NoteSpeed->setText(QStringLiteral("8.0"));
+        w().PushButton1_Action();
+        for (int i = 0; i < 400 && w().kestoNotePlayer.isPlaying(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        QVERIFY(!w().kestoNotePlayer.isPlaying());
+        QCOMPARE(w().PushButton1->text(), kStop);
+        output_.clear();
+        w().PushButton1_Action();
+        QCOMPARE(w().PushButton1->text(), kStop);
+        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 5000);
+        QCOMPARE(NotesStarted(), std::vector<int>{48});
     }
 
     void play_emptyStringComesStraightBack() {
@@ -882,10 +876,8 @@ private slots:
                                     << "8C4D" << korrin::MusicBox::CalcBPM2TEMPO(120) << 0;
         QTest::newRow("program 5") << "C@@@@@144@@@@@5"
                                    << "C" << 130 << 5;
-        QTest::newRow("program out of range") << "C@@@@@144@@@@@200"
-                                              << "C" << 130 << 0;
-        QTest::newRow("bpm not a number") << "C@@@@@x@@@@@"
-                                          << "C" << 1 << 0;
+        QTest::newRow("japanese music") << "ドレC@@@@@144@@@@@"
+                                        << "ドレC" << 130 << 0;
     }
     void import_resultIsTakenOver() {
         QFETCH(QString, result);

@@ -3,7 +3,7 @@
 #include "editor/PianoKeyboard.h"
 
 #include "RecordingOutput.h"
-#include "app/Pictures.h"
+#include "common/Pictures.h"
 #include "music/NotePlayer.h"
 
 #include <QSignalSpy>

@@ -53,4 +53,21 @@ std::string ImportResultText(std::string_view music, std::string_view bpm,
     return text;
 }
 
+std::optional<ImportResultFields> DecodeImportResultText(std::string_view text) {
+    if (text == kNothingImported || text.find(kImportResultSeparator) == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::array<std::string_view, 3> fields{};
+    std::string_view rest = text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t at = rest.find(kImportResultSeparator);
+        fields[i] = rest.substr(0, at);
+        if (at == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(at + kImportResultSeparator.size());
+    }
+    return ImportResultFields{fields[0], fields[1], fields[2]};
+}
+
 } // namespace korrin

@@ -3,6 +3,7 @@
 #include "smf/ZanMidiTrackClass.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,16 @@ std::string FormatBpm(double bpm);
 // Music string, BPM text and program text joined by "@@@@@".
 std::string ImportResultText(std::string_view music, std::string_view bpm,
                              std::string_view program);
+
+// The three fields of an import result text, as views into it; a missing field is empty.
+struct ImportResultFields {
+    std::string_view music;
+    std::string_view bpm;
+    std::string_view program;
+};
+
+// The fields of `text` split at every "@@@@@"; nothing for kNothingImported or a text without
+// the separator, which leave the editor as it is.
+std::optional<ImportResultFields> DecodeImportResultText(std::string_view text);
 
 } // namespace korrin

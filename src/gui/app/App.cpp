@@ -1,11 +1,11 @@
 #include "app/App.h"
 
 #include "app/MenuBar1.h"
-#include "app/MessageBoxes.h"
-#include "app/Module1.h"
-#include "app/Pictures.h"
 #include "app/SoundSetup.h"
 #include "app/Window2.h"
+#include "common/MessageBoxes.h"
+#include "common/Module1.h"
+#include "common/Pictures.h"
 #include "editor/MusicWindow.h"
 
 #include <QAction>

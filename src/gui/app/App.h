@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/FileTypes1.h"
 #include "app/MenuBar1.h"
 #include "app/SoundSetup.h"
+#include "common/FileTypes1.h"
 
 #include <QApplication>
 #include <QPointer>

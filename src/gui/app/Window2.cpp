@@ -1,9 +1,9 @@
 #include "app/Window2.h"
 
 #include "app/LinkLabel.h"
-#include "app/PictureCanvas.h"
-#include "app/Pictures.h"
 #include "app/StartupProbe.h"
+#include "common/PictureCanvas.h"
+#include "common/Pictures.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "editor/MelodyExport.h"
 
-#include "app/MessageBoxes.h"
+#include "common/MessageBoxes.h"
 #include "editor/ExportMessages.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"

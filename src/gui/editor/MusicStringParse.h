@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BackgroundTask.h"
+#include "common/BackgroundTask.h"
 #include "editor/Utf8Positions.h"
 #include "music/MusicBox.h"
 #include "music/PlaybackCursor.h"

@@ -1,25 +1,22 @@
 #include "editor/MusicWindow.h"
 
-#include "app/BackgroundTask.h"
-#include "app/FileTypes1.h"
-#include "app/MenuBar1.h"
-#include "app/Module1.h"
-#include "app/PictureCanvas.h"
-#include "app/Pictures.h"
+#include "common/BackgroundTask.h"
+#include "common/FileTypes1.h"
+#include "common/Module1.h"
+#include "common/PictureCanvas.h"
+#include "common/Pictures.h"
 #include "editor/BevelButton.h"
+#include "editor/EditorModel.h"
 #include "editor/InstrumentList.h"
 #include "editor/MelodyExport.h"
 #include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicStringParse.h"
-#include "editor/NoteText.h"
 #include "editor/PianoKeyboard.h"
 #include "editor/PlaybackFollower.h"
 #include "editor/ShapeWidget.h"
 #include "editor/UpDownArrows.h"
 #include "editor/Utf8Positions.h"
-#include "music/LeadingNumber.h"
-#include "music/Saturate.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,7 +35,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <charconv>
 
 namespace korrin {
 namespace {
@@ -48,9 +44,6 @@ QPointer<MusicWindow> gInstance;
 const QColor kWhiteText(255, 255, 255);
 const QColor kBlackText(0, 0, 0);
 constexpr int kDesignInstrument = 2;
-constexpr int kTempoMin = 1;
-constexpr int kTempoMax = 255;
-const QString kImportSeparator = QStringLiteral("@@@@@");
 
 // The UI face: IPA P Gothic draws Japanese and Latin alike and is narrow enough for the
 // design's label widths; the desktop's font stands in where it is missing.
@@ -112,15 +105,13 @@ QLineEdit* MakeLineEdit(QWidget* parent, const QString& text, QRect geometry) {
     return field;
 }
 
-QString SpeedText(double speed) {
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), speed,
-                                      std::chars_format::fixed);
-    return QString::fromLatin1(buffer.data(), static_cast<qsizetype>(result.ptr - buffer.data()));
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-double LeadingNumberOf(const QString& text) {
-    return LeadingNumber(text.toStdString());
+// The byte offset of character position `position` in the UTF-8 form of `text`.
+std::size_t ByteOffsetOf(const QString& text, int position) {
+    return static_cast<std::size_t>(QStringView(text).left(position).toUtf8().size());
 }
 
 } // namespace
@@ -317,7 +308,7 @@ void MusicWindow::CreateNoteButtons() {
 void MusicWindow::CreateTempoControls() {
     TempoSD = new QSlider(Qt::Horizontal, content_);
     TempoSD->setGeometry(257, 138, 120, 20);
-    TempoSD->setRange(kTempoMin, kTempoMax);
+    TempoSD->setRange(TempoControls::kMin, TempoControls::kMax);
     TempoSD->setValue(100);
     TempoSD->setSingleStep(1);
     TempoSD->setPageStep(20);
@@ -353,6 +344,8 @@ void MusicWindow::ConnectHandlers() {
     connect(UpDownArrows1, &UpDownArrows::Down, this, &MusicWindow::UpDownArrows1_Down);
     // textChanged, not textEdited: a text set by code must run the handler just like typing.
     connect(TempoEF, &QLineEdit::textChanged, this, &MusicWindow::TempoEF_TextChange);
+    connect(NoteSpeed, &QLineEdit::textChanged, this,
+            [this](const QString& text) { model_.tempo().SpeedTextChanged(text.toStdString()); });
     connect(PushButton1, &QPushButton::clicked, this, &MusicWindow::PushButton1_Action);
     connect(ListBox1, &InstrumentList::InstrumentChanged, this,
             &MusicWindow::ListBox1_InstrumentChanged);
@@ -384,7 +377,7 @@ void MusicWindow::closeEvent(QCloseEvent* event) {
 void MusicWindow::Event_Close() {
     // A parse still being made for Play must not start a playback in a closed window.
     CancelPendingPlay();
-    if (PushButton1->text().compare(tr("停止"), Qt::CaseInsensitive) == 0) {
+    if (kestoNotePlayer.isPlaying()) {
         kestoNotePlayer.Stop();
     }
 }
@@ -393,38 +386,27 @@ void MusicWindow::Event_Close() {
 
 bool MusicWindow::EditField2_MouseDown(QMouseEvent& event) {
     if (event.button() == Qt::RightButton) {
-        if (auto* bar = qobject_cast<MenuBar1*>(menuWidget())) {
-            bar->EditMenu()->popup(event.globalPosition().toPoint());
+        // The menu bar the application gives the window, found by name like any control.
+        QMenu* edit = menuWidget() != nullptr
+                          ? menuWidget()->findChild<QMenu*>(QStringLiteral("EditMenu"))
+                          : nullptr;
+        if (edit != nullptr) {
+            edit->popup(event.globalPosition().toPoint());
         }
     }
     return false;
 }
 
-void MusicWindow::InsertAtCaret(const QString& text) {
-    EditField2->finishSetting();
-    EditField2->insertAt(EditField2->caretOffset(), text);
-}
-
 void MusicWindow::OctBB_Action(int index) {
-    InsertAtCaret(QStringLiteral("O") + QString::number(index));
+    EditField2->finishSetting();
+    EditField2->insertAt(EditField2->caretOffset(),
+                         FromUtf8(EditorModel::OctaveButton(0, index).text));
 }
 
 void MusicWindow::LenBB_Action(int index) {
-    // Element 0 is the dot, 10 the rest and 11 the digit 0; 1-9 are their own digits.
-    switch (index) {
-    case 0:
-        InsertAtCaret(QStringLiteral("."));
-        break;
-    case 10:
-        InsertAtCaret(QStringLiteral(","));
-        break;
-    case 11:
-        InsertAtCaret(QStringLiteral("0"));
-        break;
-    default:
-        InsertAtCaret(QString::number(index));
-        break;
-    }
+    EditField2->finishSetting();
+    EditField2->insertAt(EditField2->caretOffset(),
+                         FromUtf8(EditorModel::LengthButton(0, index).text));
 }
 
 // ---- Piano keyboard
@@ -438,15 +420,20 @@ void MusicWindow::StaticText3_Open() {
 }
 
 void MusicWindow::KeyCan_WhatsNote(int note, double heldMs) {
-    const NoteText::KeyName key = NoteText::NameOf(note);
-    StaticText3->setText(NoteText::KeyLabel(key, heldMs));
-    if (CheckBox1->isChecked()) {
-        return;
-    }
     EditField2->finishSetting();
-    const NoteText::Insertion insertion =
-        NoteText::ForKey(EditField2->toPlainText(), EditField2->caretOffset(), key);
-    EditField2->insertAt(insertion.offset, insertion.text);
+    const QString text = EditField2->toPlainText();
+    const int caret = EditField2->caretOffset();
+    const std::string bytes = text.toStdString();
+    const std::size_t caretByte = ByteOffsetOf(text, caret);
+    const EditorModel::KeyRelease release =
+        EditorModel::KeyReleased(bytes, caretByte, note, heldMs, CheckBox1->isChecked());
+    StaticText3->setText(FromUtf8(release.label));
+    if (release.insertion) {
+        const std::size_t offset = release.insertion->offset;
+        const auto moved = FromUtf8(std::string_view(bytes).substr(caretByte, offset - caretByte));
+        EditField2->insertAt(caret + static_cast<int>(moved.size()),
+                             FromUtf8(release.insertion->text));
+    }
 }
 
 // ---- Tempo controls. The slider is the one source of truth; the loops between slider and
@@ -454,24 +441,25 @@ void MusicWindow::KeyCan_WhatsNote(int note, double heldMs) {
 // rewritten only when it shows something else.
 
 void MusicWindow::TempoSD_ValueChanged() {
-    const int value = TempoSD->value();
-    NoteSpeed->setText(SpeedText(MusicBox::CalcTEMPO2NoteSpeed(value)));
-    const QString canonical = QString::number(value);
-    if (TempoEF->text() != canonical) {
-        TempoEF->setText(canonical);
+    TempoControls& tempo = model_.tempo();
+    tempo.SliderMoved(TempoSD->value());
+    NoteSpeed->setText(FromUtf8(tempo.speedText()));
+    const QString field = FromUtf8(tempo.fieldText());
+    if (TempoEF->text() != field) {
+        TempoEF->setText(field);
     }
-    BpmST->setText(tr("(BPM=%1)").arg(MusicBox::CalcTEMPO2BPM(value)));
+    BpmST->setText(tr("(BPM=%1)").arg(tempo.bpm()));
 }
 
 void MusicWindow::UpDownArrows1_Up() {
-    if (TempoSD->value() < kTempoMax) {
-        TempoSD->setValue(TempoSD->value() + 1);
+    if (const std::optional<int> value = model_.tempo().Up()) {
+        TempoSD->setValue(*value);
     }
 }
 
 void MusicWindow::UpDownArrows1_Down() {
-    if (TempoSD->value() > kTempoMin) {
-        TempoSD->setValue(TempoSD->value() - 1);
+    if (const std::optional<int> value = model_.tempo().Down()) {
+        TempoSD->setValue(*value);
     }
 }
 
@@ -480,32 +468,19 @@ void MusicWindow::TempoEF_Open() {
 }
 
 void MusicWindow::TempoEF_TextChange() {
-    // Numbers past the 32-bit range saturate, and the slider pins them to 1 or 255.
-    TempoSD->setValue(SaturateToInt32(LeadingNumberOf(TempoEF->text())));
+    TempoSD->setValue(model_.tempo().FieldChanged(TempoEF->text().toStdString()));
 }
 
 void MusicWindow::NoteLenPM_Open() {
     NoteLenPM->addItem(tr("8 = 8分音符（デフォルト）"));
     NoteLenPM->addItem(tr("8 = 16分音符"));
     NoteLenPM->addItem(tr("8 = 32分音符"));
-    mNoteLen = 1;
+    model_.NoteLenChosen(0);
     NoteLenPM->setCurrentIndex(0);
 }
 
 void MusicWindow::NoteLenPM_Change() {
-    switch (NoteLenPM->currentIndex()) {
-    case 0:
-        mNoteLen = 1;
-        break;
-    case 1:
-        mNoteLen = 2;
-        break;
-    case 2:
-        mNoteLen = 4;
-        break;
-    default:
-        break;
-    }
+    model_.NoteLenChosen(NoteLenPM->currentIndex());
 }
 
 // ---- Play and instrument
@@ -530,8 +505,9 @@ void MusicWindow::PlayFromCaret(bool loop) {
     }
 }
 
+// Playing, or waiting for the parse or the copy a Play needs.
 bool MusicWindow::IsIdle() const {
-    return PushButton1->text().compare(tr("再生"), Qt::CaseInsensitive) == 0;
+    return !kestoNotePlayer.isPlaying() && !pendingPlay_;
 }
 
 // Plays the text as it is at the press. Its parse is taken from the one kept in step with the
@@ -617,16 +593,14 @@ void MusicWindow::MakeSpareNotes() {
 // Plays what `request` asks of the box, which holds the parse of its text. False: the copy for
 // a whole playback is still being made.
 bool MusicWindow::PlayNow(const PlayRequest& request) {
-    kestoNotePlayer.SetSpeed(static_cast<float>(LeadingNumberOf(NoteSpeed->text())));
+    kestoNotePlayer.SetSpeed(model_.tempo().PlaybackSpeed());
     if (request.fromCaret) {
-        // Parsed whole, so the entries carry the octave and length in force where they start.
         const Utf8Positions& positions = *playerPositions_;
-        kestoNotePlayer.PlayEntries(
-            request.selection
-                ? kestoNotePlayer.EntriesStartingIn(positions.ByteOffsetOf(request.begin),
-                                                    positions.ByteOffsetOf(request.end))
-                : kestoNotePlayer.EntriesFrom(positions.ByteOffsetOf(request.begin)),
-            request.loop);
+        const EditorModel::PlayRange range{true, request.selection,
+                                           positions.ByteOffsetOf(request.begin),
+                                           positions.ByteOffsetOf(request.end)};
+        kestoNotePlayer.PlayEntries(EditorModel::EntriesToPlay(kestoNotePlayer, range),
+                                    request.loop);
     } else {
         if (!spareNotes_) {
             if (spareMaker_->busy()) {
@@ -635,7 +609,8 @@ bool MusicWindow::PlayNow(const PlayRequest& request) {
             MakeSpareNotes();
             return false;
         }
-        kestoNotePlayer.PlayCopy(std::move(*spareNotes_), {1, kestoNotePlayer.EntryCount()}, false);
+        kestoNotePlayer.PlayCopy(std::move(*spareNotes_),
+                                 EditorModel::EntriesToPlay(kestoNotePlayer, {}), false);
         spareNotes_.reset();
         MakeSpareNotes();
     }
@@ -717,15 +692,8 @@ void MusicWindow::ApplyPB_Action() {
         return;
     }
     EditField2->finishSetting();
-    QString music = EditField2->toPlainText();
-    music.replace(QStringLiteral("\r\n"), gEOM).replace(QLatin1Char('\r'), gEOM);
-    music.replace(QLatin1Char('\n'), gEOM);
-    if (!gEOM.isEmpty()) {
-        music.remove(gEOM);
-    }
-    music.remove(QLatin1Char(' '));
-    const QString statement = QStringLiteral("TEMPO ") + QString::number(TempoSD->value()) + gEOM +
-                              QStringLiteral("MUSIC \"") + music + QLatin1Char('"');
+    const QString statement = FromUtf8(EditorModel::ApplyStatement(
+        EditField2->toPlainText().toStdString(), TempoSD->value(), gEOM.toStdString()));
     QTextCursor cursor = dataField->textCursor();
     const int at = cursor.selectionStart();
     cursor.setPosition(at);
@@ -746,7 +714,7 @@ void MusicWindow::SMFPB_Action() {
 void MusicWindow::ImportFile(const QString& file) {
     auto& runner = ImportRunner();
     if (runner) {
-        TakeImportResult(runner(this, file, mNoteLen));
+        TakeImportResult(runner(this, file, model_.noteLen()));
     }
 }
 
@@ -757,21 +725,18 @@ void MusicWindow::ImportFileFromArguments(const QStringList& arguments) {
 }
 
 void MusicWindow::TakeImportResult(const QString& result) {
-    if (result == kImportSeparator + kImportSeparator || !result.contains(kImportSeparator)) {
+    const std::string bytes = result.toStdString();
+    const std::optional<EditorModel::ImportTakeOver> takeOver =
+        EditorModel::TakeImportResult(bytes);
+    if (!takeOver) {
         return;
     }
-    // Views, not copies: the music can be megabytes long.
-    const QList<QStringView> fields = QStringView(result).split(kImportSeparator);
-    const auto field = [&fields](int number) {
-        return number <= fields.size() ? fields.at(number - 1).toString() : QString();
-    };
-    EditField2->setMusicString(result, fields.at(0).size());
-    TempoSD->setValue(MusicBox::CalcBPM2TEMPO(LeadingNumberOf(field(2))));
-    if (!field(3).isEmpty()) {
-        const std::int32_t row = SaturateToInt32(LeadingNumberOf(field(3)));
-        if (row >= 0 && row < InstrumentList::kRows) {
-            ListBox1->setCurrentRow(row);
-        }
+    // The field fills itself from the result text: the music can be megabytes long.
+    const qsizetype tail = FromUtf8(std::string_view(bytes).substr(takeOver->musicBytes)).size();
+    EditField2->setMusicString(result, result.size() - tail);
+    TempoSD->setValue(takeOver->tempo);
+    if (takeOver->instrumentRow) {
+        ListBox1->setCurrentRow(*takeOver->instrumentRow);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorModel.h"
 #include "music/MusicBox.h"
 
 #include <QFont>
@@ -58,7 +59,9 @@ public:
     // The area of the design's 700 x 335 window; every control is placed inside it.
     QWidget* content() const;
 
-    std::int32_t mNoteLen = 1;
+    // The editor's rules and state without the widgets; the handlers forward to it.
+    EditorModel& Model() { return model_; }
+    const EditorModel& Model() const { return model_; }
 
     ShapeWidget* Rectangle2;
     MusicBox kestoNotePlayer;
@@ -124,7 +127,8 @@ public:
     // Play was pressed and waits for the parse of the text it was pressed on.
     bool playWaitsForParse() const { return pendingPlay_.has_value(); }
 
-    // The import dialog's GetMidiData: runs the dialog on a MIDI file with mNoteLen and returns
+    // The import dialog's GetMidiData: runs the dialog on a MIDI file with the note-length
+    // mapping factor and returns
     // the import result text. Unset until the import dialog is built in.
     static std::function<QString(QWidget* parent, const QString& file, std::int32_t noteLen)>&
     ImportRunner();
@@ -150,7 +154,6 @@ private:
     void NameControls();
     void ConnectHandlers();
     void OpenControls();
-    void InsertAtCaret(const QString& text);
     void ConnectPlayback();
     void StopAndWaitForPlayback();
     void CreatePlaybackKeys();
@@ -172,6 +175,7 @@ private:
     void CancelPendingPlay();
 
     PictureCanvas* content_;
+    EditorModel model_;
     // The generation of the text whose parse the box holds now (0: none), and its positions.
     std::uint64_t playerGeneration_ = 0;
     std::shared_ptr<const Utf8Positions> playerPositions_;

@@ -1,8 +1,8 @@
 #include "importdialog/ZanMidiWindow.h"
 
-#include "app/BackgroundTask.h"
-#include "app/FileTypes1.h"
-#include "app/MessageBoxes.h"
+#include "common/BackgroundTask.h"
+#include "common/FileTypes1.h"
+#include "common/MessageBoxes.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "editor/PlainTextFill.h"

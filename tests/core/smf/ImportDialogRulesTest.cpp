@@ -123,6 +123,45 @@ TEST(ImportResultTextTest, FieldsJoinedByFiveAtSigns) {
     EXPECT_EQ(ImportResultText("", "", ""), kNothingImported);
 }
 
+TEST(DecodeImportResultTextTest, SplitsAtEverySeparator) {
+    struct Case {
+        const char* text;
+        const char* music;
+        const char* bpm;
+        const char* program;
+    };
+    const Case cases[] = {{"8C4D@@@@@120@@@@@", "8C4D", "120", ""},
+                          {"C@@@@@144@@@@@5", "C", "144", "5"},
+                          {"C@@@@@x@@@@@", "C", "x", ""},
+                          {"@@@@@120@@@@@", "", "120", ""},
+                          {"C@@@@@144", "C", "144", ""},
+                          {"C@@@@@", "C", "", ""},
+                          {"C@@@@@1@@@@@2@@@@@3", "C", "1", "2"},
+                          {"C@@@@@@1@@@@@2", "C", "@1", "2"}};
+    for (const Case& c : cases) {
+        const auto fields = DecodeImportResultText(c.text);
+        ASSERT_TRUE(fields.has_value()) << c.text;
+        EXPECT_EQ(fields->music, c.music) << c.text;
+        EXPECT_EQ(fields->bpm, c.bpm) << c.text;
+        EXPECT_EQ(fields->program, c.program) << c.text;
+    }
+}
+
+TEST(DecodeImportResultTextTest, NothingTakenOverOrNoSeparatorIsNoResult) {
+    for (const char* text : {"@@@@@@@@@@", "", "8C4D", "C@@@@"}) {
+        EXPECT_FALSE(DecodeImportResultText(text).has_value()) << text;
+    }
+}
+
+TEST(DecodeImportResultTextTest, ReadsBackWhatTheBuilderJoins) {
+    const std::string text = ImportResultText("4O3C8D 4E1G4G", "120", "5");
+    const auto fields = DecodeImportResultText(text);
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_EQ(fields->music, "4O3C8D 4E1G4G");
+    EXPECT_EQ(fields->bpm, "120");
+    EXPECT_EQ(fields->program, "5");
+}
+
 // Loading the first conversion example and taking it over at once, as the dialog's OK does.
 TEST(ImportResultTextTest, FirstExampleRightAfterLoading) {
     const ZanMidiClass file(test::FirstExampleFile());

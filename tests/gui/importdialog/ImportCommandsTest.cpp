@@ -2,7 +2,7 @@
 // dialog, MIDI files dropped on the editor, and Apply into a registered code window.
 #include "ImportFixtures.h"
 #include "RecordingOutput.h"
-#include "app/Module1.h"
+#include "common/Module1.h"
 #include "editor/InstrumentList.h"
 #include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
@@ -125,7 +125,7 @@ private slots:
 
     void importSmf_handsOverTheEditorsMapping() {
         w().NoteLenPM->setCurrentIndex(1);
-        QCOMPARE(w().mNoteLen, 2);
+        QCOMPARE(w().Model().noteLen(), 2);
         const QString file = fixtures_.Write(QStringLiteral("example.mid"), ExampleWithProgram(5));
         ImportThroughButton(file, [](ZanMidiWindow* dialog) { dialog->ConvPB->click(); });
         QCOMPARE(Text(), QStringLiteral("2O3C4D"));

@@ -2,7 +2,7 @@
 
 // Shared by the import dialog's tests: MIDI fixtures written by the tests themselves, a
 // message-box recorder and a driver for modal dialogs.
-#include "app/MessageBoxes.h"
+#include "common/MessageBoxes.h"
 #include "smf/SmfExamples.h"
 
 #include <QApplication>

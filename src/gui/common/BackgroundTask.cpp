@@ -1,4 +1,4 @@
-#include "app/BackgroundTask.h"
+#include "common/BackgroundTask.h"
 
 #include <mutex>
 #include <utility>

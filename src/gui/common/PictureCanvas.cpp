@@ -1,4 +1,4 @@
-#include "app/PictureCanvas.h"
+#include "common/PictureCanvas.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "app/FileTypes1.h"
+#include "common/FileTypes1.h"
 
 namespace korrin {
 
