@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace korrin {
 
@@ -14,6 +15,11 @@ enum class MidiEventKind : std::uint8_t {
 // The bytes of a Standard MIDI File that the reader, the writer and the converters share.
 class MidiBytes {
 public:
+    // Chunks: the header chunk's type and data length, and the track chunk's type.
+    static constexpr std::string_view kHeaderChunkType = "MThd";
+    static constexpr std::uint32_t kHeaderLength = 6;
+    static constexpr std::string_view kTrackChunkType = "MTrk";
+
     // Status bytes; a channel status carries its channel (0-15) in the low four bits.
     static constexpr std::uint8_t kStatusBit = 0x80;
     static constexpr std::uint8_t kNoteOff = 0x80;

@@ -36,8 +36,9 @@ std::string FileHeader(std::uint64_t trackBytes) {
     if (trackBytes > kMaxTrackBytes) {
         throw std::length_error(kTooLong);
     }
-    return "MThd" + BigEndian(6, 4) + BigEndian(0, 2) + BigEndian(1, 2) +
-           BigEndian(SmfWriter::kTicksPerQuarter, 2) + "MTrk" + BigEndian(trackBytes, 4);
+    return std::string(MidiBytes::kHeaderChunkType) + BigEndian(MidiBytes::kHeaderLength, 4) +
+           BigEndian(0, 2) + BigEndian(1, 2) + BigEndian(SmfWriter::kTicksPerQuarter, 2) +
+           std::string(MidiBytes::kTrackChunkType) + BigEndian(trackBytes, 4);
 }
 
 std::uint64_t TickAt(double milliseconds) {
