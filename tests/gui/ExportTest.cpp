@@ -51,7 +51,7 @@ struct ChannelEvent {
 std::vector<ChannelEvent> ChannelEvents(const ZanMidiClass& file) {
     std::vector<ChannelEvent> events;
     for (const korrin::ZanMidiEventClass& e : file.mTrack.at(0).mEvent) {
-        if (e.Kind() == 0) {
+        if (e.Kind() == korrin::MidiEventKind::Channel) {
             events.push_back({e.mPosition, e.mEvent, e.mNote, e.mVerosity});
         }
     }

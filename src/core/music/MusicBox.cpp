@@ -1,6 +1,7 @@
 #include "music/MusicBox.h"
 
 #include "music/LeadingNumber.h"
+#include "music/Notation.h"
 #include "music/PreparedMusicText.h"
 #include "music/Saturate.h"
 #include "music/TimerThread.h"
@@ -13,26 +14,19 @@
 namespace korrin {
 namespace {
 
-constexpr std::int32_t kMinClampedOctave = 1;
-constexpr std::int32_t kMaxClampedOctave = 7;
-constexpr std::int32_t kParseStartOctave = 3;
 constexpr std::int32_t kTokenStartOctave = 5;
 constexpr std::int32_t kTokenWholeLengthMs = 2000;
-
-// Milliseconds of each length digit: digit d is 96/d units of a whole note (digit 0 is 16),
-// and 32 units (digit 3) last 500 ms.
-constexpr std::array<std::int32_t, 10> kDigitUnits = {6, 96, 48, 32, 24, 19, 16, 13, 12, 10};
 
 std::array<std::int32_t, 10> BuildLengthTable() {
     std::array<std::int32_t, 10> table{};
     for (std::size_t d = 0; d < table.size(); ++d) {
-        table[d] = SaturateToInt32(static_cast<double>(500 * kDigitUnits[d]) / 32.0);
+        table[d] = Notation::DigitMs(d);
     }
     return table;
 }
 
 std::int32_t Dotted(std::int32_t length) {
-    return SaturateToInt32(length * 1.5);
+    return Notation::Lengthened(length);
 }
 
 unsigned char UpperAscii(unsigned char c) {
@@ -45,44 +39,18 @@ bool IsDigit(unsigned char c) {
 
 // Semitone of a note letter within the octave that starts at C; any other character is 0.
 std::int32_t SemitoneFromC(unsigned char letter) {
-    switch (UpperAscii(letter)) {
-    case 'D':
-        return 2;
-    case 'E':
-        return 4;
-    case 'F':
-        return 5;
-    case 'G':
-        return 7;
-    case 'A':
-        return 9;
-    case 'B':
-        return 11;
-    default:
-        return 0;
-    }
+    const std::int32_t semitone = Notation::LetterSemitone(UpperAscii(letter));
+    return semitone < 0 ? 0 : semitone;
 }
 
 // Semitone within an octave that starts at A (A -3 .. G 7); any other character is -4.
 std::int32_t SemitoneFromA(unsigned char letter) {
-    switch (UpperAscii(letter)) {
-    case 'A':
-        return -3;
-    case 'B':
-        return -1;
-    case 'C':
-        return 0;
-    case 'D':
-        return 2;
-    case 'E':
-        return 4;
-    case 'F':
-        return 5;
-    case 'G':
-        return 7;
-    default:
+    const unsigned char upper = UpperAscii(letter);
+    const std::int32_t semitone = Notation::LetterSemitone(upper);
+    if (semitone < 0) {
         return -4;
     }
+    return upper == 'A' || upper == 'B' ? semitone - Notation::kSemitonesPerOctave : semitone;
 }
 
 std::int32_t AccidentalOfName(std::string_view name) {
@@ -165,7 +133,7 @@ MusicBox::EntrySpan MusicBox::EntriesStartingIn(std::size_t begin, std::size_t e
 }
 
 std::int32_t MusicBox::PitchAtOctave(std::int32_t semitone) const {
-    return SaturateToInt32(std::int64_t{12} * curOctave + semitone);
+    return SaturateToInt32(std::int64_t{Notation::kSemitonesPerOctave} * curOctave + semitone);
 }
 
 void MusicBox::AddPitchAtOctave(std::int32_t semitone, std::int32_t velocity,
@@ -195,13 +163,13 @@ void MusicBox::LowerOctave() {
 
 void MusicBox::ChangeOctave(std::int64_t count) {
     curOctave = SaturatingAdd(curOctave, count);
-    curOctave = std::min(curOctave, kMaxClampedOctave);
-    curOctave = std::max(curOctave, kMinClampedOctave);
+    curOctave = std::min(curOctave, Notation::kHighestOctave);
+    curOctave = std::max(curOctave, Notation::kLowestOctave);
 }
 
 void MusicBox::ParseLine(std::string_view text) {
     ClearAll();
-    curOctave = kParseStartOctave;
+    curOctave = Notation::kParseStartOctave;
     const PreparedMusicText prepared(text, keepSources_);
     // Real music strings hold about one entry per two bytes; reserving that much avoids most
     // regrowth without holding memory far beyond the input's size.
@@ -221,7 +189,7 @@ void MusicBox::ParseLine(std::string_view text) {
 }
 
 void MusicBox::ScanLine(std::string_view text, const EntrySink& sink) {
-    curOctave = kParseStartOctave;
+    curOctave = Notation::kParseStartOctave;
     const PreparedMusicText prepared(text, false);
     ScanPreparedText(prepared.text(),
                      [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration,
@@ -248,34 +216,34 @@ template <typename Emit> void MusicBox::ScanPreparedText(std::string_view text, 
         const unsigned char command = UpperAscii(next());
         ++i;
         switch (command) {
-        case '>':
+        case Notation::kOctaveUp:
         case 'H':
             RaiseOctave();
             break;
-        case '<':
+        case Notation::kOctaveDown:
         case 'L':
             LowerOctave();
             break;
-        case 'O': {
+        case Notation::kOctaveCommand: {
             std::int32_t octaveDigit = 0;
             if (i < size) {
                 octaveDigit = IsDigit(next()) ? next() - '0' : 0;
                 ++i;
             }
-            ChangeOctave(std::int64_t{octaveDigit} + 1 - curOctave);
+            ChangeOctave(std::int64_t{octaveDigit} + Notation::kOctaveDigitOffset - curOctave);
             break;
         }
         case 'M':
             ChangeOctave(3);
             break;
-        case ']':
-            length = Dotted(length);
+        case Notation::kLengthen:
+            length = Notation::Lengthened(length);
             break;
-        case '[':
-            length = SaturateToInt32(length / 1.5);
+        case Notation::kShorten:
+            length = Notation::Shortened(length);
             break;
-        case 'P':
-        case ',':
+        case Notation::kRestLetter:
+        case Notation::kRest:
             emit(0, 0, length, commandStart, i);
             break;
         case 'A':
@@ -300,7 +268,7 @@ template <typename Emit> void MusicBox::ScanPreparedText(std::string_view text, 
         default:
             if (IsDigit(command)) {
                 length = kLengthMs[command - '0'];
-                if (i < size && next() == '.') {
+                if (i < size && next() == Notation::kDot) {
                     ++i;
                     length = Dotted(length);
                 }

@@ -1,12 +1,14 @@
 #include "music/PreparedMusicText.h"
 
+#include "music/Notation.h"
+
 #include <algorithm>
 #include <array>
 
 namespace korrin {
 namespace {
 
-constexpr std::string_view kRest = "(rest)";
+constexpr std::string_view kRest = Notation::kRestWord;
 
 // Bytes the preparation changes or removes; everything else is copied in runs.
 constexpr std::array<bool, 256> kSpecialBytes = [] {
@@ -91,7 +93,7 @@ void PreparedMusicText::ReplaceTrailingRest(std::size_t closingParen) {
         runs_.push_back({restStart, originalStart, closingParen + 1});
     }
     text_.resize(restStart);
-    text_ += 'P';
+    text_ += Notation::kRestLetter;
 }
 
 const PreparedMusicText::Run& PreparedMusicText::RunAt(std::size_t prepared) const {

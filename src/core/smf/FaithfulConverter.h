@@ -1,23 +1,15 @@
 #pragma once
 
+#include "music/Notation.h"
+#include "smf/FaithfulImportReport.h"
 #include "smf/KestoMusicConverter.h"
+#include "smf/WritableLengths.h"
 #include "smf/ZanMidiClass.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace korrin {
-
-// What the faithful conversion had to leave out or bend, for the import report.
-struct FaithfulImportReport {
-    std::size_t notesWritten = 0;           // notes of the file in the string (repeats count once)
-    std::size_t notesDroppedByOneVoice = 0; // the lower notes of chords
-    std::size_t notesMerged = 0;            // flams and grace notes: onsets too close to write
-    std::size_t notesSplitIntoRepeats = 0;  // notes longer than any single writable length
-    std::size_t restsWritten = 0;           // rest commands "," (each one a rest entry when parsed)
-    std::size_t tempoChangesIgnored = 0;    // tempo events of track 0 after the first tempo
-    double largestOnsetRoundingMs = 0.0;    // at speed 1.0, where a quarter note is 375 ms
-};
 
 // The faithful conversion's result: the same fields as the default conversion (outcome, music,
 // BPM × mapping factor, program text, cut; includeZero stays false) and the report.
@@ -35,11 +27,11 @@ class FaithfulConverter {
 public:
     static constexpr std::size_t kMusicLimitBytes = KestoMusicConverter::kMusicLimitBytes;
     // "0[[": nothing shorter can be written, so onsets closer than this merge.
-    static constexpr std::int32_t kShortestLengthMs = 41;
+    static constexpr std::int32_t kShortestLengthMs = WritableLengths::kShortestMs;
     // "1.]]": longer notes are written as repeated notes.
-    static constexpr std::int32_t kLongestLengthMs = 5062;
+    static constexpr std::int32_t kLongestLengthMs = WritableLengths::kLongestMs;
     // The parser's time scale at speed 1.0: a quarter note ("4") is 375 ms.
-    static constexpr double kQuarterNoteMs = 375.0;
+    static constexpr double kQuarterNoteMs = Notation::DigitMs(4);
     // Mapping factors above this are unusable timing (the editor offers 1, 2 and 4).
     static constexpr double kLargestMapping = 1024.0;
 

@@ -8,13 +8,11 @@
 namespace korrin {
 namespace {
 
-constexpr std::uint8_t kTrackNameType = 0x03;
-
 template <typename DecodeName>
 std::string BuildLabel(const ZanMidiTrackClass& track, std::size_t index, DecodeName decode) {
     std::string label = std::to_string(index);
     for (const ZanMidiEventClass& event : track.mEvent) {
-        if (event.Kind() == 2 && event.mMeta() == kTrackNameType) {
+        if (event.Kind() == MidiEventKind::Meta && event.mMeta() == MidiBytes::kTrackNameType) {
             label += ": ";
             label += decode(event.mData());
         }

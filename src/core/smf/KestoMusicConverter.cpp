@@ -1,6 +1,10 @@
 #include "smf/KestoMusicConverter.h"
 
+#include "music/Notation.h"
 #include "smf/CappedText.h"
+#include "smf/ChannelNotes.h"
+#include "smf/ConversionChecks.h"
+#include "smf/MidiBytes.h"
 
 #include <algorithm>
 #include <array>
@@ -11,12 +15,6 @@
 
 namespace korrin {
 namespace {
-
-constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kNoteOn = 0x90;
-constexpr std::uint8_t kProgramChange = 0xC0;
-constexpr std::uint32_t kLastChannel = 15;
-constexpr double kMicrosecondsPerMinute = 60'000'000.0;
 
 // Every length text the conversion writes, shortest first. ChooseLength hands out views of
 // these very strings, so two choices are the same length exactly when their data pointers are
@@ -29,7 +27,7 @@ constexpr std::array<std::string_view, 9> kLengthTexts = {"0",  "0.", "8",  "8."
 void ApplyTempo(const ZanMidiEventClass& event, double& bpm) {
     const std::uint32_t microsecondsPerQuarter = event.TempoMicroseconds();
     if (microsecondsPerQuarter > 0) {
-        bpm = kMicrosecondsPerMinute / microsecondsPerQuarter;
+        bpm = MidiBytes::BpmOfTempo(microsecondsPerQuarter);
     }
 }
 
@@ -49,16 +47,23 @@ public:
         // A note takes two events and rarely more than four bytes of text.
         text_.Expect(track.mEvent.size() * 2);
         for (const ZanMidiEventClass& event : track.mEvent) {
-            if (event.Kind() != 0 || ch > kLastChannel) {
+            if (event.Kind() != MidiEventKind::Channel || ch > MidiBytes::kLastChannel) {
                 ApplyTempo(event, tempoBpm_);
                 continue;
             }
-            if (event.mEvent == kNoteOff + ch) {
+            switch (ChannelNotes::Classify(event, ch)) {
+            case ChannelMessage::NoteOff:
                 NoteEnd(event);
-            } else if (event.mEvent == kNoteOn + ch) {
+                break;
+            case ChannelMessage::NoteOn:
+            case ChannelMessage::SilentNoteOn:
                 NoteOn(event);
-            } else if (event.mEvent == kProgramChange + ch && result.program.empty()) {
-                result.program = std::to_string(event.mNote);
+                break;
+            case ChannelMessage::ProgramChange:
+                ChannelNotes::KeepFirstProgram(event, result.program);
+                break;
+            case ChannelMessage::Other:
+                break;
             }
             if (text_.Cut()) {
                 break;
@@ -130,7 +135,7 @@ private:
     }
 
     void AppendOctaveMark(std::int32_t octave) {
-        std::array<char, 16> buffer{'O'};
+        std::array<char, 16> buffer{Notation::kOctaveCommand};
         const auto end =
             std::to_chars(buffer.data() + 1, buffer.data() + buffer.size(), octave).ptr;
         text_.Append(
@@ -169,20 +174,12 @@ KestoMusicResult KestoMusicConverter::Convert(const ZanMidiClass& file, std::siz
                                               std::int32_t channel, double noteLen,
                                               std::size_t musicLimitBytes) {
     KestoMusicResult result;
-    if (trackIndex >= file.mTrack.size()) {
-        result.outcome = KestoMusicResult::Outcome::NoSuchTrack;
+    // With zero-tick thresholds a remainder never shrinks and the text would grow forever.
+    result.outcome = ConversionChecks::Check(file, trackIndex, noteLen);
+    if (result.outcome != KestoMusicResult::Outcome::Converted) {
         return result;
     }
     const ZanMidiTrackClass& track = file.mTrack[trackIndex];
-    if (track.mHasMidi == 0) {
-        result.outcome = KestoMusicResult::Outcome::NoChannelEvents;
-        return result;
-    }
-    // With zero-tick thresholds a remainder never shrinks and the text would grow forever.
-    if (file.mDeltatime <= 0 || !std::isfinite(noteLen) || noteLen <= 0) {
-        result.outcome = KestoMusicResult::Outcome::UnusableTiming;
-        return result;
-    }
     KestoMusicConverter converter(file.mDeltatime, noteLen);
     TrackWalk walk(converter, musicLimitBytes);
     walk.Run(track, channel, result);
@@ -243,13 +240,13 @@ std::string KestoMusicConverter::CalcNoteNumber(std::string& runningLength, doub
 }
 
 std::int32_t KestoMusicConverter::NoteOctave(std::int32_t note) {
-    return note / 12 - 2;
+    // One octave below where the parser's own numbering would put the note.
+    return note / Notation::kSemitonesPerOctave - Notation::kOctaveDigitOffset - 1;
 }
 
 std::string_view KestoMusicConverter::NoteName(std::int32_t note) {
-    static constexpr std::array<std::string_view, 12> kNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                                "F#", "G",  "G#", "A",  "A#", "B"};
-    return kNames[static_cast<std::size_t>((note % 12 + 12) % 12)];
+    constexpr std::int32_t kOctave = Notation::kSemitonesPerOctave;
+    return Notation::kNoteNames[static_cast<std::size_t>((note % kOctave + kOctave) % kOctave)];
 }
 
 std::string KestoMusicConverter::GetNoteString(std::int32_t& octave, std::int32_t note,
@@ -259,7 +256,7 @@ std::string KestoMusicConverter::GetNoteString(std::int32_t& octave, std::int32_
     std::array<char, 24> buffer{};
     char* end = buffer.data();
     if (noteOctave != octave) {
-        *end++ = 'O';
+        *end++ = Notation::kOctaveCommand;
         end = std::to_chars(end, buffer.data() + buffer.size(), noteOctave).ptr;
         octave = noteOctave;
     }

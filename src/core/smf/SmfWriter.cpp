@@ -1,6 +1,7 @@
 #include "smf/SmfWriter.h"
 
 #include "music/MusicBox.h"
+#include "smf/MidiBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,7 @@
 namespace korrin {
 namespace {
 
-constexpr std::uint8_t kNoteOn = 0x90;
-constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kProgramChange = 0xC0;
-constexpr std::uint8_t kNoteVelocity = 100;
+constexpr std::uint8_t kNoteVelocity = MusicBox::kNoteVelocity;
 constexpr std::uint8_t kReleaseVelocity = 64;
 constexpr std::uint64_t kMaxDelta = 0x0FFFFFFF; // the largest four-byte variable-length value
 // Times beyond this are held there: it converts to an integer exactly and sums of such gaps
@@ -20,6 +18,10 @@ constexpr std::uint64_t kMaxDelta = 0x0FFFFFFF; // the largest four-byte variabl
 constexpr double kMaxTick = 0x1p60;
 constexpr std::uint64_t kMaxTrackBytes = 0xFFFFFFFF; // the chunk length field's four bytes
 constexpr std::size_t kHeaderBytes = 22;             // MThd chunk and the MTrk chunk's header
+constexpr char kEmptyTextBytes[] = {static_cast<char>(MidiBytes::kMetaStatus),
+                                    static_cast<char>(MidiBytes::kTextType), 0};
+// Bridges a gap too long for one delta time.
+constexpr std::string_view kEmptyTextEvent(kEmptyTextBytes, sizeof kEmptyTextBytes);
 constexpr const char* kTooLong = "the MIDI track would be longer than 4 GiB";
 
 std::string BigEndian(std::uint64_t value, int bytes) {
@@ -34,8 +36,9 @@ std::string FileHeader(std::uint64_t trackBytes) {
     if (trackBytes > kMaxTrackBytes) {
         throw std::length_error(kTooLong);
     }
-    return "MThd" + BigEndian(6, 4) + BigEndian(0, 2) + BigEndian(1, 2) +
-           BigEndian(SmfWriter::kTicksPerQuarter, 2) + "MTrk" + BigEndian(trackBytes, 4);
+    return std::string(MidiBytes::kHeaderChunkType) + BigEndian(MidiBytes::kHeaderLength, 4) +
+           BigEndian(0, 2) + BigEndian(1, 2) + BigEndian(SmfWriter::kTicksPerQuarter, 2) +
+           std::string(MidiBytes::kTrackChunkType) + BigEndian(trackBytes, 4);
 }
 
 std::uint64_t TickAt(double milliseconds) {
@@ -52,7 +55,7 @@ public:
 
     void Meta(std::uint64_t tick, std::uint8_t type, std::string_view data) {
         Delta(tick);
-        Byte(0xFF);
+        Byte(MidiBytes::kMetaStatus);
         Byte(type);
         VarLen(data.size());
         Bytes(data);
@@ -99,11 +102,11 @@ private:
         char groups[10];
         int count = 0;
         do {
-            groups[count++] = static_cast<char>(value & 0x7F);
+            groups[count++] = static_cast<char>(value & MidiBytes::kVarLenBits);
             value >>= 7;
         } while (value != 0);
         while (count > 1) {
-            Byte(static_cast<unsigned char>(groups[--count]) | 0x80u);
+            Byte(static_cast<unsigned char>(groups[--count]) | MidiBytes::kVarLenMore);
         }
         Byte(static_cast<unsigned char>(groups[0]));
     }
@@ -120,7 +123,7 @@ private:
         }
         while (gap > kMaxDelta) {
             VarLen(kMaxDelta);
-            Bytes(std::string_view("\xFF\x01\x00", 3)); // an empty text event
+            Bytes(kEmptyTextEvent);
             gap -= kMaxDelta;
         }
         VarLen(gap);
@@ -139,21 +142,23 @@ public:
     MelodyTrack(double speed, int instrument, std::string_view trackName,
                 const SmfWriter::ByteSink* sink)
         : track_(sink), speed_(speed > 0.0 ? speed : 1.0) { // the player takes only positive
-        track_.Meta(0, 0x03, trackName);
-        track_.Meta(0, 0x51, BigEndian(SmfWriter::kMicrosecondsPerQuarter, 3));
-        track_.Channel(0, kProgramChange,
+        track_.Meta(0, MidiBytes::kTrackNameType, trackName);
+        track_.Meta(0, MidiBytes::kTempoType, BigEndian(SmfWriter::kMicrosecondsPerQuarter, 3));
+        track_.Channel(0, MidiBytes::kProgramChange,
                        static_cast<std::uint8_t>(std::clamp(instrument, 1, 128) - 1));
     }
 
     void Entry(std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
         const std::uint64_t tick = TickAt(now_);
         if (sounding_ >= 0) {
-            track_.Channel(tick, kNoteOff, static_cast<std::uint8_t>(sounding_), kReleaseVelocity);
+            track_.Channel(tick, MidiBytes::kNoteOff, static_cast<std::uint8_t>(sounding_),
+                           kReleaseVelocity);
             sounding_ = -1;
         }
         if (velocity > 0) {
-            if (pitch >= 0 && pitch <= 127) {
-                track_.Channel(tick, kNoteOn, static_cast<std::uint8_t>(pitch), kNoteVelocity);
+            if (pitch >= 0 && pitch <= MidiBytes::kHighestDataValue) {
+                track_.Channel(tick, MidiBytes::kNoteOn, static_cast<std::uint8_t>(pitch),
+                               kNoteVelocity);
                 sounding_ = pitch;
             } else {
                 ++skippedNotes_;
@@ -165,9 +170,10 @@ public:
     TrackBuilder& Finish() {
         const std::uint64_t end = TickAt(now_);
         if (sounding_ >= 0) {
-            track_.Channel(end, kNoteOff, static_cast<std::uint8_t>(sounding_), kReleaseVelocity);
+            track_.Channel(end, MidiBytes::kNoteOff, static_cast<std::uint8_t>(sounding_),
+                           kReleaseVelocity);
         }
-        track_.Meta(end, 0x2F, {});
+        track_.Meta(end, MidiBytes::kEndOfTrackType, {});
         track_.Flush();
         return track_;
     }

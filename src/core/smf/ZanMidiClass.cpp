@@ -1,5 +1,6 @@
 #include "smf/ZanMidiClass.h"
 
+#include "smf/MidiBytes.h"
 #include "smf/ReadWholeFile.h"
 #include "smf/SmfByteStream.h"
 
@@ -10,13 +11,15 @@
 namespace korrin {
 namespace {
 
-constexpr std::uint32_t kHeaderLength = 6;
+constexpr std::uint32_t kHeaderLength = MidiBytes::kHeaderLength;
 
+// In any letter case.
 bool IsHeaderType(std::span<const std::uint8_t> type) {
-    constexpr std::string_view kType = "mthd";
+    constexpr std::string_view kType = MidiBytes::kHeaderChunkType;
     return type.size() == kType.size() &&
-           std::equal(type.begin(), type.end(), kType.begin(),
-                      [](std::uint8_t a, char b) { return std::tolower(a) == b; });
+           std::equal(type.begin(), type.end(), kType.begin(), [](std::uint8_t a, char b) {
+               return std::tolower(a) == std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
 } // namespace

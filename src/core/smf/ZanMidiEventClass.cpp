@@ -7,24 +7,12 @@ namespace korrin {
 // Files with millions of events are held whole; every byte of an event counts.
 static_assert(sizeof(ZanMidiEventClass) <= 32);
 
-namespace {
-
-constexpr std::uint8_t kStatusBit = 0x80;
-constexpr std::uint8_t kFirstSystemStatus = 0xF0;
-
-// Program change (0xC0-0xCF) and channel pressure (0xD0-0xDF) carry one data byte.
-bool HasSecondDataByte(std::uint8_t status) {
-    return status < 0xC0 || status >= 0xE0;
-}
-
-} // namespace
-
 std::uint32_t ZanMidiEventClass::ReadVarLen(SmfByteStream& stream) {
     std::uint8_t byte = stream.ReadUInt8();
-    std::uint32_t value = byte & 0x7Fu;
-    while ((byte & kStatusBit) != 0) {
+    std::uint32_t value = byte & MidiBytes::kVarLenBits;
+    while ((byte & MidiBytes::kVarLenMore) != 0) {
         byte = stream.ReadUInt8();
-        value = (value << 7) | (byte & 0x7Fu);
+        value = (value << 7) | (byte & MidiBytes::kVarLenBits);
     }
     return value;
 }
@@ -32,14 +20,14 @@ std::uint32_t ZanMidiEventClass::ReadVarLen(SmfByteStream& stream) {
 ZanMidiEventClass::ZanMidiEventClass(SmfByteStream& stream, const ZanMidiEventClass& previous) {
     mDeltatime = ReadVarLen(stream);
     const std::uint8_t first = stream.ReadUInt8();
-    const bool runningStatus = first < kStatusBit;
+    const bool runningStatus = first < MidiBytes::kStatusBit;
     mEvent = runningStatus ? previous.mEvent : first;
-    if (mEvent >= kFirstSystemStatus) {
-        if (mEvent == kMetaStatus) {
+    if (mEvent >= MidiBytes::kFirstSystemStatus) {
+        if (mEvent == MidiBytes::kMetaStatus) {
             SetMeta(stream.ReadUInt8());
         }
         ReadData(stream);
-    } else if (mEvent >= kStatusBit) {
+    } else if (mEvent >= MidiBytes::kStatusBit) {
         ReadChannelData(stream, first, runningStatus);
     }
     // A status below 0x80 (a track that starts with a data byte) reads nothing more.
@@ -61,13 +49,13 @@ void ZanMidiEventClass::ReadData(SmfByteStream& stream) {
 void ZanMidiEventClass::ReadChannelData(SmfByteStream& stream, std::uint8_t firstByte,
                                         bool haveFirstByte) {
     mNote = haveFirstByte ? firstByte : stream.ReadUInt8();
-    if (HasSecondDataByte(mEvent)) {
+    if (MidiBytes::HasSecondDataByte(mEvent)) {
         mVerosity = stream.ReadUInt8();
     }
 }
 
 bool ZanMidiEventClass::endoftrack() const {
-    if (mEvent != kMetaStatus || mMeta() != kEndOfTrackType) {
+    if (mEvent != MidiBytes::kMetaStatus || mMeta() != MidiBytes::kEndOfTrackType) {
         return false;
     }
     const std::string_view data = mData();
@@ -75,9 +63,8 @@ bool ZanMidiEventClass::endoftrack() const {
 }
 
 std::uint32_t ZanMidiEventClass::TempoMicroseconds() const {
-    constexpr std::uint8_t kTempoType = 0x51;
     const std::string_view data = mData();
-    if (Kind() != 2 || mMeta() != kTempoType || data.size() < 3) {
+    if (Kind() != MidiEventKind::Meta || mMeta() != MidiBytes::kTempoType || data.size() < 3) {
         return 0;
     }
     const auto byte = [&data](std::size_t i) {

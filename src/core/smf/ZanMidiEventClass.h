@@ -1,5 +1,7 @@
 #pragma once
 
+#include "smf/MidiBytes.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -15,9 +17,6 @@ class SmfByteStream;
 // ZanMidiClass that read the event keeps alive. That keeps an event at 32 bytes.
 class ZanMidiEventClass {
 public:
-    static constexpr std::uint8_t kMetaStatus = 0xFF;
-    static constexpr std::uint8_t kEndOfTrackType = 0x2F;
-
     ZanMidiEventClass() = default;
     // Reads one event; `previous` supplies running status, the position and the index base.
     ZanMidiEventClass(SmfByteStream& stream, const ZanMidiEventClass& previous);
@@ -25,13 +24,7 @@ public:
     // Any number of bytes; the value keeps only its low 32 bits.
     static std::uint32_t ReadVarLen(SmfByteStream& stream);
 
-    // 0 channel event (also a status below 0x80), 1 system event, 2 meta event.
-    std::int32_t Kind() const {
-        if (mEvent == kMetaStatus) {
-            return 2;
-        }
-        return mEvent >= 0xF0 ? 1 : 0;
-    }
+    MidiEventKind Kind() const { return MidiBytes::KindOfStatus(mEvent); }
     bool endoftrack() const;
 
     // Meta events keep their type where channel events keep their first data byte.

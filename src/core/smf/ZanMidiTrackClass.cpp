@@ -21,7 +21,7 @@ std::size_t CountEvents(SmfByteStream stream) {
         const ZanMidiEventClass& previous = slots[(count + 1) % 2];
         const ZanMidiEventClass& event = *std::construct_at(&slots[count % 2], stream, previous);
         ++count;
-        if ((event.Kind() == 2 && event.endoftrack()) || stream.AtEnd()) {
+        if ((event.Kind() == MidiEventKind::Meta && event.endoftrack()) || stream.AtEnd()) {
             return count;
         }
     }
@@ -47,7 +47,7 @@ ZanMidiTrackClass::ZanMidiTrackClass(SmfByteStream& stream) {
         const ZanMidiEventClass& previous = mEvent.empty() ? blank : mEvent.back();
         const ZanMidiEventClass& event = mEvent.emplace_back(stream, previous);
         Count(event);
-        if (event.Kind() == 2 && event.endoftrack()) {
+        if (event.Kind() == MidiEventKind::Meta && event.endoftrack()) {
             break;
         }
     } while (!stream.AtEnd());
@@ -55,13 +55,13 @@ ZanMidiTrackClass::ZanMidiTrackClass(SmfByteStream& stream) {
 
 void ZanMidiTrackClass::Count(const ZanMidiEventClass& event) {
     switch (event.Kind()) {
-    case 0:
+    case MidiEventKind::Channel:
         Increment(mHasMidi);
         break;
-    case 1:
+    case MidiEventKind::System:
         Increment(mHasSys);
         break;
-    default:
+    case MidiEventKind::Meta:
         Increment(mHasMeta);
         break;
     }

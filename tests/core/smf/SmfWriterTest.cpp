@@ -33,7 +33,7 @@ ZanMidiClass ReadBack(const std::string& bytes) {
 std::vector<Heard> ChannelEvents(const ZanMidiClass& file) {
     std::vector<Heard> events;
     for (const ZanMidiEventClass& e : file.mTrack.at(0).mEvent) {
-        if (e.Kind() == 0) {
+        if (e.Kind() == MidiEventKind::Channel) {
             events.push_back({e.mPosition, e.mEvent, e.mNote, e.mVerosity});
         }
     }

@@ -111,7 +111,7 @@ TEST(SmfHeaderTest, BareHeaderStillYieldsOneTrackOfOneZeroEvent) {
     ASSERT_EQ(track.mEvent.size(), 1u);
     EXPECT_EQ(track.mEvent[0].mDeltatime, 0u);
     EXPECT_EQ(track.mEvent[0].mEvent, 0);
-    EXPECT_EQ(track.mEvent[0].Kind(), 0);
+    EXPECT_EQ(track.mEvent[0].Kind(), MidiEventKind::Channel);
     EXPECT_EQ(track.mHasMidi, 1);
     EXPECT_EQ(track.mDataSize, 0u);
 }
@@ -190,15 +190,15 @@ TEST(SmfEventTest, KindsAndCounts) {
                                          0x00, 0xFF, 0x2F, 0x00});
     const ZanMidiTrackClass& track = file.mTrack[0];
     ASSERT_EQ(track.mEvent.size(), 5u);
-    EXPECT_EQ(track.mEvent[0].Kind(), 1);
+    EXPECT_EQ(track.mEvent[0].Kind(), MidiEventKind::System);
     EXPECT_EQ(track.mEvent[0].mDataSize, 3u);
     EXPECT_EQ(track.mEvent[0].mData(), std::string("\x43\x10\xF7"));
-    EXPECT_EQ(track.mEvent[1].Kind(), 1);
-    EXPECT_EQ(track.mEvent[2].Kind(), 2);
+    EXPECT_EQ(track.mEvent[1].Kind(), MidiEventKind::System);
+    EXPECT_EQ(track.mEvent[2].Kind(), MidiEventKind::Meta);
     EXPECT_EQ(track.mEvent[2].mMeta(), 0x03);
     EXPECT_EQ(track.mEvent[2].mData(), "A");
-    EXPECT_EQ(track.mEvent[3].Kind(), 0);
-    EXPECT_EQ(track.mEvent[4].Kind(), 2);
+    EXPECT_EQ(track.mEvent[3].Kind(), MidiEventKind::Channel);
+    EXPECT_EQ(track.mEvent[4].Kind(), MidiEventKind::Meta);
     EXPECT_TRUE(track.mEvent[4].endoftrack());
     EXPECT_EQ(track.mHasSys, 2);
     EXPECT_EQ(track.mHasMeta, 2);
@@ -236,7 +236,7 @@ TEST(SmfEventTest, BlankPredecessorIsAllZeroButItsId) {
     EXPECT_EQ(blank.mPosition, 0u);
     EXPECT_EQ(blank.mDataSize, 0u);
     EXPECT_TRUE(blank.mData().empty());
-    EXPECT_EQ(blank.Kind(), 0);
+    EXPECT_EQ(blank.Kind(), MidiEventKind::Channel);
     EXPECT_FALSE(blank.endoftrack());
 }
 
@@ -310,7 +310,7 @@ TEST(SmfTrackTest, DataByteAsFirstEventGetsStatusZeroAndReadsNothingMore) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].mEvent, 0);
     EXPECT_EQ(events[0].mNote, 0);
-    EXPECT_EQ(events[0].Kind(), 0);
+    EXPECT_EQ(events[0].Kind(), MidiEventKind::Channel);
     EXPECT_EQ(events[1].mEvent, 0x90);
     EXPECT_EQ(file.mTrack[0].mHasMidi, 2);
 }
