@@ -94,7 +94,7 @@ void CheckWrittenFile(const MusicBox& box) {
     const korrin::ZanMidiClass midi(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     Require(midi.mFormat == 0 && midi.mNumTracks == 1 && midi.mTrack.size() == 1);
     const auto& events = midi.mTrack.front().mEvent;
-    Require(!events.empty() && events.back().Kind() == MidiEventKind::Meta &&
+    Require(!events.empty() && events.back().Kind() == korrin::MidiEventKind::Meta &&
             events.back().endoftrack());
     const auto notesOn = std::count_if(events.begin(), events.end(), [](const auto& event) {
         return event.mEvent == 0x90 && event.mVerosity > 0;
