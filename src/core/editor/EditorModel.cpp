@@ -51,14 +51,6 @@ EditorModel::KeyRelease EditorModel::KeyReleased(std::string_view text, std::siz
     return release;
 }
 
-NoteText::Insertion EditorModel::OctaveButton(std::size_t caret, int index) {
-    return {caret, NoteText::OctaveButton(index)};
-}
-
-NoteText::Insertion EditorModel::LengthButton(std::size_t caret, int index) {
-    return {caret, NoteText::LengthButton(index)};
-}
-
 MusicBox::EntrySpan EditorModel::EntriesToPlay(const MusicBox& box, const PlayRange& range) {
     if (!range.fromCaret) {
         return {1, box.EntryCount()};

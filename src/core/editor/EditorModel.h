@@ -34,8 +34,6 @@ public:
     };
     static KeyRelease KeyReleased(std::string_view text, std::size_t caret, int note, double heldMs,
                                   bool soundOnly);
-    static NoteText::Insertion OctaveButton(std::size_t caret, int index);
-    static NoteText::Insertion LengthButton(std::size_t caret, int index);
 
     // What a Play asks for: the whole text, or from the caret (`begin`), or only the entries
     // that start in the selection [begin, end).

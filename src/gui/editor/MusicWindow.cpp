@@ -397,16 +397,17 @@ bool MusicWindow::EditField2_MouseDown(QMouseEvent& event) {
     return false;
 }
 
-void MusicWindow::OctBB_Action(int index) {
+void MusicWindow::InsertAtCaret(const std::string& text) {
     EditField2->finishSetting();
-    EditField2->insertAt(EditField2->caretOffset(),
-                         FromUtf8(EditorModel::OctaveButton(0, index).text));
+    EditField2->insertAt(EditField2->caretOffset(), FromUtf8(text));
+}
+
+void MusicWindow::OctBB_Action(int index) {
+    InsertAtCaret(NoteText::OctaveButton(index));
 }
 
 void MusicWindow::LenBB_Action(int index) {
-    EditField2->finishSetting();
-    EditField2->insertAt(EditField2->caretOffset(),
-                         FromUtf8(EditorModel::LengthButton(0, index).text));
+    InsertAtCaret(NoteText::LengthButton(index));
 }
 
 // ---- Piano keyboard

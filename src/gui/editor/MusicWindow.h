@@ -154,6 +154,7 @@ private:
     void NameControls();
     void ConnectHandlers();
     void OpenControls();
+    void InsertAtCaret(const std::string& text);
     void ConnectPlayback();
     void StopAndWaitForPlayback();
     void CreatePlaybackKeys();

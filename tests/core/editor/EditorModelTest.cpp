@@ -26,13 +26,6 @@ TEST(EditorModelTest, KeyReleaseLabelsAndWritesUnlessOnlySounding) {
     EXPECT_FALSE(sounds.insertion.has_value());
 }
 
-TEST(EditorModelTest, ButtonsInsertAtTheCaret) {
-    EXPECT_EQ(EditorModel::OctaveButton(1, 4).offset, 1u);
-    EXPECT_EQ(EditorModel::OctaveButton(1, 4).text, "O4");
-    EXPECT_EQ(EditorModel::LengthButton(3, 10).offset, 3u);
-    EXPECT_EQ(EditorModel::LengthButton(3, 10).text, ",");
-}
-
 // The entries a Play plays, by byte offsets into the text the box parsed.
 TEST(EditorModelTest, EntriesToPlay) {
     MusicBox box;
