@@ -3,13 +3,13 @@
 //  2. one keystroke in the music-string field, including the repaint it causes, with a short
 //     and with a 100 KB music string.
 // Usage: QT_QPA_PLATFORM=offscreen bench_gui_latency
-#include "SoundEngine.h"
 #include "common/Pictures.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "editor/PianoKeyboard.h"
 #include "music/NoteOutput.h"
 #include "music/NotePlayer.h"
+#include "sound/SoundEngine.h"
 
 #include <QApplication>
 #include <QMouseEvent>

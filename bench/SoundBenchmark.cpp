@@ -6,10 +6,10 @@
 //   bench_sound flood      how long Stop takes during a 5 MB string of 0 ms notes, and the
 //                          process's memory over Play/Stop cycles of it.
 //   bench_sound midi MELODY OUT.mid   the melody as a MIDI file, for comparing renderers.
-#include "OfflineRenderer.h"
-#include "SoundEngine.h"
 #include "music/MusicBox.h"
 #include "smf/SmfWriter.h"
+#include "sound/OfflineRenderer.h"
+#include "sound/SoundEngine.h"
 
 #include <algorithm>
 #include <chrono>

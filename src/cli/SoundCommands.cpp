@@ -1,13 +1,13 @@
 #include "SoundCommands.h"
 
 #include "CliSupport.h"
-#include "OfflineRenderer.h"
-#include "SoundEngine.h"
-#include "SoundError.h"
-#include "TracingOutput.h"
 #include "io/AtomicFile.h"
 #include "music/MelodyLength.h"
 #include "music/MusicBox.h"
+#include "sound/OfflineRenderer.h"
+#include "sound/SoundEngine.h"
+#include "sound/SoundError.h"
+#include "sound/TracingOutput.h"
 
 #include <CLI/CLI.hpp>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "FluidLog.h"
+#include "sound/FluidLog.h"
 
 #include <fluidsynth.h>
 #include <glib.h>

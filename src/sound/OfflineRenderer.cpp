@@ -1,12 +1,12 @@
-#include "OfflineRenderer.h"
+#include "sound/OfflineRenderer.h"
 
-#include "FluidLog.h"
-#include "SoundError.h"
-#include "SoundFontLocator.h"
-#include "Synthesizer.h"
 #include "music/MelodyLength.h"
 #include "music/NotePlayer.h"
 #include "music/TimerThread.h"
+#include "sound/FluidLog.h"
+#include "sound/SoundError.h"
+#include "sound/SoundFontLocator.h"
+#include "sound/Synthesizer.h"
 
 #include <algorithm>
 #include <sndfile.h>

@@ -1,9 +1,9 @@
-#include "SoundEngine.h"
+#include "sound/SoundEngine.h"
 
-#include "FluidLog.h"
-#include "SoundError.h"
-#include "SoundFontLocator.h"
-#include "Synthesizer.h"
+#include "sound/FluidLog.h"
+#include "sound/SoundError.h"
+#include "sound/SoundFontLocator.h"
+#include "sound/Synthesizer.h"
 
 #ifdef KORRIN_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -85,12 +85,16 @@ struct SoundEngine::Running {
     double bufferMs = 0.0;
 };
 
-SoundEngine::SoundEngine(SoundOptions options) : options_(std::move(options)) {}
+SoundEngine::SoundEngine(SoundOptions options) : options_(std::move(options)) {
+    // The synthesizer starts on the default instrument, told explicitly.
+    notes_.programChange(0);
+}
 
 SoundEngine::~SoundEngine() {
     if (starter_.joinable()) {
         starter_.join();
     }
+    notes_.attach(nullptr);
     if (Running* running = live_.exchange(nullptr)) {
         running->synth->allNotesOff();
     }
@@ -117,7 +121,7 @@ void SoundEngine::start() {
     }
     std::lock_guard lock(mutex_);
     if (status.ok()) {
-        running_->synth->programChange(program_);
+        notes_.attach(running_->synth.get());
         live_.store(running_.get(), std::memory_order_release);
     }
     status_ = std::move(status);
@@ -195,23 +199,17 @@ SoundStatus SoundEngine::status() const {
 }
 
 void SoundEngine::noteOn(int note, int velocity) {
-    if (Running* running = live_.load(std::memory_order_acquire)) {
-        running->synth->noteOn(note, velocity);
-    }
+    notes_.noteOn(note, velocity);
 }
 
 void SoundEngine::noteOff(int note) {
-    if (Running* running = live_.load(std::memory_order_acquire)) {
-        running->synth->noteOff(note);
-    }
+    notes_.noteOff(note);
 }
 
 void SoundEngine::programChange(int program) {
+    // Under the lock, so that a change racing start() is never lost between the two.
     std::lock_guard lock(mutex_);
-    program_ = program;
-    if (Running* running = live_.load(std::memory_order_acquire)) {
-        running->synth->programChange(program);
-    }
+    notes_.programChange(program);
 }
 
 StepScheduler* SoundEngine::stepScheduler() {

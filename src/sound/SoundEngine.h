@@ -1,9 +1,10 @@
 #pragma once
 
-#include "SoundOptions.h"
-#include "SoundStatus.h"
 #include "music/NoteOutput.h"
 #include "music/StepScheduler.h"
+#include "sound/DeferredNoteOutput.h"
+#include "sound/SoundOptions.h"
+#include "sound/SoundStatus.h"
 
 #include <atomic>
 #include <functional>
@@ -60,12 +61,13 @@ private:
     SoundStatus Open();
 
     const SoundOptions options_;
-    mutable std::mutex mutex_; // guards status_, program_ and the switch to sounding
+    mutable std::mutex mutex_; // guards status_ and the switch to sounding
     SoundStatus status_;
-    int program_ = 0;
     bool started_ = false;
+    // The note calls: silent until the synthesizer sounds.
+    DeferredNoteOutput notes_;
     std::unique_ptr<Running> running_;    // set once, when sound is Ok
-    std::atomic<Running*> live_{nullptr}; // running_ for the note calls, without the lock
+    std::atomic<Running*> live_{nullptr}; // running_ for the scheduler, without the lock
     std::thread starter_;
 };
 

@@ -1,7 +1,7 @@
-#include "SoundFontLocator.h"
+#include "sound/SoundFontLocator.h"
 
-#include "FluidHandles.h"
-#include "FluidLog.h"
+#include "sound/FluidHandles.h"
+#include "sound/FluidLog.h"
 
 #include <algorithm>
 #include <cstdlib>

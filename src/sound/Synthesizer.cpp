@@ -1,16 +1,28 @@
-#include "Synthesizer.h"
+#include "sound/Synthesizer.h"
 
-#include "SoundError.h"
+#include "sound/SoundError.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace korrin {
 namespace {
 
 constexpr int kMelodyChannel = 0;
 
+FluidSettingsPtr SettingsAt(double sampleRate) {
+    FluidSettingsPtr settings(new_fluid_settings(), delete_fluid_settings);
+    if (!settings) {
+        throw SoundError("FluidSynth could not create its settings");
+    }
+    fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
+    return settings;
+}
+
 } // namespace
+
+Synthesizer::Synthesizer(double sampleRate) : Synthesizer(SettingsAt(sampleRate)) {}
 
 Synthesizer::Synthesizer(FluidSettingsPtr settings)
     : settings_(std::move(settings)), synth_(nullptr, delete_fluid_synth),
@@ -46,6 +58,12 @@ Synthesizer::~Synthesizer() {
     }
     sequencer_.reset();
     synth_.reset();
+}
+
+void Synthesizer::renderAndDrop(int frames) {
+    std::vector<float> left(static_cast<std::size_t>(frames));
+    std::vector<float> right(static_cast<std::size_t>(frames));
+    fluid_synth_write_float(synth_.get(), frames, left.data(), 0, 1, right.data(), 0, 1);
 }
 
 bool Synthesizer::loadSoundFont(const std::string& path, std::string& error) {

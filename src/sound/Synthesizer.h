@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FluidHandles.h"
 #include "music/NoteOutput.h"
 #include "music/PlaybackStep.h"
+#include "sound/FluidHandles.h"
 
 #include <atomic>
 #include <cstddef>
@@ -22,6 +22,8 @@ public:
     // Creates the synthesizer with `settings` (audio.* may still be changed afterwards for a
     // driver). Throws SoundError when FluidSynth cannot create it.
     Synthesizer(FluidSettingsPtr settings);
+    // A synthesizer with FluidSynth's default settings at `sampleRate`, for offline rendering.
+    explicit Synthesizer(double sampleRate);
     ~Synthesizer() override;
     Synthesizer(const Synthesizer&) = delete;
     Synthesizer& operator=(const Synthesizer&) = delete;
@@ -45,6 +47,9 @@ public:
     void PerformDueSteps();
     // Drops the steps not yet performed; returns how many.
     std::size_t cancelPending();
+
+    // Renders `frames` frames and drops them: offline, the sequencer's clock moves only so.
+    void renderAndDrop(int frames);
 
     fluid_settings_t* settings() { return settings_.get(); }
     fluid_synth_t* synth() { return synth_.get(); }

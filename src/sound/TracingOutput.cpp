@@ -1,4 +1,4 @@
-#include "TracingOutput.h"
+#include "sound/TracingOutput.h"
 
 namespace korrin {
 

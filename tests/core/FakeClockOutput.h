@@ -5,6 +5,8 @@
 #include "music/StepScheduler.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -15,6 +17,10 @@ namespace korrin::test {
 // recording) once the clock reaches them, as a synthesizer would render them: by default as
 // soon as they are handed over or the clock moves; with `rendersOnlyWhenTold`, only when the
 // test calls render() or setClock(), as a synthesizer whose audio thread is late.
+//
+// A playback thread waiting on it stays blocked until the test moves the clock, renders or
+// the playback is woken (Stop, SetSpeed); waitIdle() lets the test wait until the thread has
+// done everything it can do at the present time and waits again.
 class FakeClockOutput : public RecordingOutput, public StepScheduler {
 public:
     FakeClockOutput(double leadMs, double outputDelayMs, bool rendersOnlyWhenTold = false)
@@ -49,6 +55,38 @@ public:
         return dropped;
     }
 
+    void waitUntil(std::unique_lock<std::mutex>& lock, double /*deadlineMs*/) override {
+        // Taken before the caller's lock is let go: whatever it changes under that lock after
+        // this point wakes us through wake(), which needs mutex_.
+        std::unique_lock own(mutex_);
+        if (changed_) {
+            // Something happened since the thread last looked: let it look again first.
+            changed_ = false;
+            return;
+        }
+        lock.unlock();
+        ++waiting_;
+        changedOrIdle_.notify_all();
+        changedOrIdle_.wait(own, [this] { return changed_; });
+        --waiting_;
+        changed_ = false;
+        own.unlock();
+        lock.lock();
+    }
+    void wake() override {
+        std::lock_guard lock(mutex_);
+        Changed();
+    }
+
+    // Waits until a playback thread has handed over all it can at the present clock and waits
+    // for the clock to move (or for a generous limit, reached only when the thread hangs or
+    // has ended; then false).
+    bool waitIdle() {
+        std::unique_lock lock(mutex_);
+        return changedOrIdle_.wait_for(lock, std::chrono::seconds(20),
+                                       [this] { return waiting_ > 0 && !changed_; });
+    }
+
     // Moves the clock; with `render` off the steps it passes stay pending (a stalled synth).
     void setClock(double ms, bool render = true) {
         std::lock_guard lock(mutex_);
@@ -56,10 +94,17 @@ public:
         if (render) {
             PerformDue();
         }
+        Changed();
+    }
+    // setClock, then waitIdle.
+    bool advanceTo(double ms) {
+        setClock(ms);
+        return waitIdle();
     }
     void render() {
         std::lock_guard lock(mutex_);
         PerformDue();
+        Changed();
     }
     std::vector<PlaybackStep> scheduled() {
         std::lock_guard lock(mutex_);
@@ -88,6 +133,10 @@ public:
     }
 
 private:
+    void Changed() {
+        changed_ = true;
+        changedOrIdle_.notify_all();
+    }
     void PerformDue() {
         while (!pending_.empty() && pending_.front().timeMs <= now_) {
             PerformStep(pending_.front(), this);
@@ -109,6 +158,9 @@ private:
     bool keepPerformed_ = true;
     std::deque<PlaybackStep> pending_;
     std::size_t mostPending_ = 0;
+    std::condition_variable changedOrIdle_;
+    bool changed_ = false;
+    int waiting_ = 0;
 };
 
 } // namespace korrin::test

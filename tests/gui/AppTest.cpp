@@ -2,9 +2,6 @@
 // window, start-up order, the sound message, and Japanese text that renders.
 #include "app/App.h"
 
-#include "RecordingOutput.h"
-#include "SoundStatus.h"
-#include "app/DeferredNoteOutput.h"
 #include "app/LinkLabel.h"
 #include "app/MenuBar1.h"
 #include "app/Window2.h"
@@ -15,6 +12,7 @@
 #include "editor/InstrumentList.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
+#include "sound/SoundStatus.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -165,26 +163,6 @@ private slots:
         QVERIFY(text.contains(fix));
         QVERIFY(text.contains(QStringLiteral("編集はこのまま続けられます")));
         QVERIFY(text.contains(QStringLiteral("pulseaudio: connection refused")));
-    }
-
-    // Silent until the engine is there; then the instrument chosen meanwhile is handed on.
-    void deferredOutput_forwardsOnceAttached() {
-        korrin::DeferredNoteOutput deferred;
-        korrin::test::RecordingOutput engine;
-        using Event = korrin::test::RecordingOutput::Event;
-        using Kind = korrin::test::RecordingOutput::Kind;
-        deferred.noteOn(60, 100);
-        deferred.programChange(40);
-        QVERIFY(deferred.stepScheduler() == nullptr);
-        deferred.attach(&engine);
-        deferred.noteOn(62, 100);
-        deferred.noteOff(62);
-        QCOMPARE(engine.events(),
-                 (std::vector<Event>{
-                     {Kind::Program, 40, 0}, {Kind::NoteOn, 62, 100}, {Kind::NoteOff, 62, 0}}));
-        deferred.attach(nullptr);
-        deferred.noteOn(64, 100);
-        QCOMPARE(engine.events().size(), 3u);
     }
 
     void globals_atStart() {

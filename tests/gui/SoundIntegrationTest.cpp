@@ -1,9 +1,9 @@
 // The editor on the real synthesizer: Play sounds the music string through FluidSynth. The
 // "file" audio driver records what would be heard, so no sound card is needed.
-#include "SoundEngine.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "editor/PianoKeyboard.h"
+#include "sound/SoundEngine.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 // renders the same melody, and every note starts in the same 64-frame synthesizer block,
 // give or take one.
 #include "AudioAnalysis.h"
-#include "OfflineRenderer.h"
 #include "io/AtomicFile.h"
 #include "music/MusicBox.h"
 #include "smf/SmfWriter.h"
+#include "sound/OfflineRenderer.h"
 
 #include <cstdio>
 #include <cstdlib>

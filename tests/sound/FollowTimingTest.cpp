@@ -2,8 +2,8 @@
 // FluidSynth's "file" driver (which renders in real time, as a sound card pulls), polled the
 // way the editor's display does, against the note starts found in the recording itself.
 #include "AudioAnalysis.h"
-#include "SoundEngine.h"
 #include "music/MusicBox.h"
+#include "sound/SoundEngine.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 // Listens to what the synthesizer renders with the small General MIDI SoundFont.
 #include "AudioAnalysis.h"
-#include "OfflineRenderer.h"
 #include "music/MusicBox.h"
 #include "music/TimerThread.h"
+#include "sound/OfflineRenderer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

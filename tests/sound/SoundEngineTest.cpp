@@ -1,11 +1,11 @@
 // The sound engine's start-up, its status when something is missing, and real-time playback
 // through FluidSynth's file driver (this machine has no sound card).
-#include "SoundEngine.h"
+#include "sound/SoundEngine.h"
 
 #include "AudioAnalysis.h"
-#include "SoundFontLocator.h"
 #include "music/MusicBox.h"
 #include "music/TimerThread.h"
+#include "sound/SoundFontLocator.h"
 
 #include <chrono>
 #include <condition_variable>

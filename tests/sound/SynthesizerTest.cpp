@@ -1,8 +1,7 @@
 // The synthesizer's sequencer performing queued playback steps, rendered offline so that its
 // sample clock moves only when the test renders.
-#include "Synthesizer.h"
+#include "sound/Synthesizer.h"
 
-#include "FluidHandles.h"
 #include "music/PlaybackStep.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,7 @@ namespace {
 // Remembers the notes started on it, in order; needs no SoundFont.
 class NoteListeningSynthesizer : public Synthesizer {
 public:
-    NoteListeningSynthesizer() : Synthesizer(MakeSettings()) {}
+    NoteListeningSynthesizer() : Synthesizer(44100.0) {}
     void noteOn(int note, int velocity) override {
         std::lock_guard lock(mutex_);
         started_.push_back(note);
@@ -26,20 +25,12 @@ public:
         return started_;
     }
     void renderMs(double ms) {
-        std::vector<float> left(64);
-        std::vector<float> right(64);
         for (double rendered = 0.0; rendered < ms; rendered += 64000.0 / sampleRate()) {
-            fluid_synth_write_float(synth(), 64, left.data(), 0, 1, right.data(), 0, 1);
+            renderAndDrop(64);
         }
     }
 
 private:
-    static FluidSettingsPtr MakeSettings() {
-        FluidSettingsPtr settings(new_fluid_settings(), delete_fluid_settings);
-        fluid_settings_setnum(settings.get(), "synth.sample-rate", 44100.0);
-        return settings;
-    }
-
     std::mutex mutex_;
     std::vector<int> started_;
 };

@@ -4,7 +4,6 @@
 #include "music/Notation.h"
 #include "music/PreparedMusicText.h"
 #include "music/Saturate.h"
-#include "music/TimerThread.h"
 
 #include <algorithm>
 #include <array>
@@ -344,26 +343,14 @@ void MusicBox::ApplyToken(std::string_view token, std::int32_t& velocity, std::i
 
 MusicBox::~MusicBox() {
     Stop();
-    tim_.reset();
 }
 
 float MusicBox::Speed() const {
-    std::lock_guard lock(mutex_);
-    return speed_;
+    return transport_.Speed();
 }
 
 void MusicBox::SetSpeed(float speed) {
-    if (!(speed > 0.0f)) {
-        return;
-    }
-    {
-        std::lock_guard lock(mutex_);
-        speed_ = speed;
-        if (isPlaying_) {
-            tim_->ChangeSpeed(speed);
-        }
-    }
-    wakeUp_.notify_all();
+    transport_.SetSpeed(speed);
 }
 
 void MusicBox::Play() {
@@ -378,37 +365,15 @@ void MusicBox::PlayEntries(EntrySpan entries, bool loop) {
 }
 
 void MusicBox::PlayCopy(NoteArrays notes, EntrySpan entries, bool loop) {
-    std::unique_ptr<TimerThread> previous;
-    {
-        std::lock_guard lock(mutex_);
-        if (isPlaying_) {
-            return;
-        }
-        previous = std::move(tim_);
-    }
-    // The previous thread has ended or is raising DonePlaying; let it finish first.
-    previous.reset();
-    std::lock_guard lock(mutex_);
-    isPlaying_ = true;
-    tim_ = std::make_unique<TimerThread>(*this, std::move(notes), speed_, entries.first, loop);
-    tim_->Start();
+    transport_.Play(std::move(notes), entries.first, loop);
 }
 
 void MusicBox::Stop() {
-    {
-        std::lock_guard lock(mutex_);
-        if (!isPlaying_) {
-            return;
-        }
-        tim_->StopNext = true;
-    }
-    wakeUp_.notify_all();
-    tim_->Join();
+    transport_.Stop();
 }
 
 bool MusicBox::isPlaying() const {
-    std::lock_guard lock(mutex_);
-    return isPlaying_;
+    return transport_.isPlaying();
 }
 
 NoteArrays MusicBox::CopyOf(EntrySpan entries) const {
@@ -431,33 +396,20 @@ NoteArrays MusicBox::CopyOf(EntrySpan entries) const {
 }
 
 MusicBox::HeardEntry MusicBox::EntryHeardNow() const {
-    std::lock_guard lock(mutex_);
-    if (!isPlaying_ || !tim_) {
-        return {};
-    }
-    const TimerThread::Heard heard = tim_->EntryHeardNow();
+    const Transport::Heard heard = transport_.EntryHeardNow();
     return {heard.entry, heard.pitch, heard.velocity};
 }
 
 std::int32_t MusicBox::LastPitch() const {
-    std::lock_guard lock(mutex_);
-    return tim_ ? tim_->lpitch : 0;
+    return transport_.LastPitch();
 }
 
 void MusicBox::setDonePlayingHandler(std::function<void()> handler) {
-    std::lock_guard lock(mutex_);
-    donePlaying_ = std::move(handler);
+    transport_.setDonePlayingHandler(std::move(handler));
 }
 
 void MusicBox::CallDonePlaying() {
-    std::function<void()> handler;
-    {
-        std::lock_guard lock(mutex_);
-        handler = donePlaying_;
-    }
-    if (handler) {
-        handler();
-    }
+    transport_.CallDonePlaying();
 }
 
 } // namespace korrin

@@ -3,19 +3,14 @@
 #include "music/NotePlayer.h"
 #include "music/SourceRange.h"
 #include "music/TempoCurve.h"
+#include "music/Transport.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
 namespace korrin {
-
-class TimerThread;
-struct NoteArrays;
 
 // Turns music strings into three parallel note arrays (pitch, velocity, duration in ms at
 // speed 1.0) and plays them on the note player it is. Entry 0 of every array is a placeholder
@@ -133,7 +128,7 @@ public:
     void setDonePlayingHandler(std::function<void()> handler);
     void CallDonePlaying();
     // The thread of the current or last playback; null before the first Play.
-    const TimerThread* tim() const { return tim_.get(); }
+    const TimerThread* tim() const { return transport_.tim(); }
     // Pitch of the entry started last by the current or last playback (0 before any).
     std::int32_t LastPitch() const;
 
@@ -160,14 +155,8 @@ private:
     std::vector<SourceRange> sources_;
     bool keepSources_ = false;
 
-    // Playback state, shared with the playback thread.
-    friend class TimerThread;
-    mutable std::mutex mutex_;
-    std::condition_variable wakeUp_;
-    float speed_ = 1.0f;
-    bool isPlaying_ = false;
-    std::function<void()> donePlaying_;
-    std::unique_ptr<TimerThread> tim_;
+    // Last: a running playback is stopped before the arrays go.
+    Transport transport_{*this};
 };
 
 } // namespace korrin

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 
 namespace korrin {
 
@@ -29,6 +31,18 @@ public:
     // Drops every queued step that has not been performed yet and returns how many were
     // dropped (always the latest ones handed over).
     virtual std::size_t cancelPending() = 0;
+
+    // Blocks the playback thread, which holds `lock` (let go meanwhile), until clockMs() may
+    // have reached `deadlineMs` or wake() is called; may return early. By default it sleeps on
+    // the system clock, re-reading clockMs() now and then.
+    virtual void waitUntil(std::unique_lock<std::mutex>& lock, double deadlineMs);
+    // Ends every waitUntil now. Callers change what the waiting thread looks at under its
+    // lock first, so that the news is never missed.
+    virtual void wake();
+
+private:
+    // Any lock: playbacks of different boxes may wait on one scheduler.
+    std::condition_variable_any wakeUp_;
 };
 
 } // namespace korrin

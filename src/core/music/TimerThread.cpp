@@ -1,26 +1,19 @@
 #include "music/TimerThread.h"
 
-#include "music/MusicBox.h"
 #include "music/NoteOutput.h"
+#include "music/NotePlayer.h"
+#include "music/Transport.h"
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 
 namespace korrin {
 namespace {
 
-// A clock that advances in steps (an audio clock moves once per driver period) can leave a
-// deadline unmet after waking, and a scheduler holding its fill of steps empties only as it
-// performs them; polling this often is cheap and never busy.
-constexpr double kStalledClockPollMs = 2.0;
-// Bounds a single sleep, so that a scheduler clock running apart from the system clock is
-// re-read now and then even during a note that lasts for days.
-constexpr double kLongestSleepMs = 500.0;
 // A loop never ends, so however far ahead a scheduler would take steps, a looping playback
 // hands over no more than this: the queue stays bounded and Stop has little to take back.
 constexpr double kLoopLeadLimitMs = 1000.0;
-// Steps are made under the box's mutex but handed over without it; making this many at a
+// Steps are made under the transport's mutex but handed over without it; making this many at a
 // time keeps Stop, SetSpeed, isPlaying and EntryHeardNow from waiting more than microseconds.
 constexpr std::size_t kMaxStepsPerBatch = 64;
 // Performed steps are kept only until a later one is heard; when notes are too short for
@@ -42,14 +35,14 @@ StepScheduler* SchedulerOf(NoteOutput* output) {
 
 } // namespace
 
-TimerThread::TimerThread(MusicBox& box, NoteArrays notes, float speed, std::size_t firstEntry,
-                         bool loop)
-    : np(&box), scheduler_(SchedulerOf(box.output())), notes_(std::move(notes)),
+TimerThread::TimerThread(Transport& transport, NoteOutput* output, NoteArrays notes, float speed,
+                         std::size_t firstEntry, bool loop)
+    : transport_(transport), scheduler_(SchedulerOf(output)), notes_(std::move(notes)),
       entryOffset_(firstEntry > 0 ? firstEntry - 1 : 0),
       // A loop of entries that all last 0 ms would go round for ever within one instant.
       loop_(loop && LastsLongerThanAnInstant(notes_)), cursor_(loop_), speed_(speed) {
     if (scheduler_ == nullptr) {
-        ownScheduler_.emplace(box.output());
+        ownScheduler_.emplace(output);
         scheduler_ = &*ownScheduler_;
     }
 }
@@ -77,7 +70,7 @@ void TimerThread::Join() {
 
 void TimerThread::Run() {
     std::vector<PlaybackStep> batch;
-    std::unique_lock lock(np->mutex_);
+    std::unique_lock lock(transport_.mutex_);
     while (true) {
         // Stop and natural end are told apart here, under the lock, and nowhere else.
         if (StopNext) {
@@ -107,13 +100,13 @@ void TimerThread::Run() {
         if (cursor_.finished() && nowMs >= endMs_ + scheduler_->outputDelayMs()) {
             break;
         }
-        WaitForNextDeadline(lock, nowMs);
+        WaitForNextDeadline(lock);
     }
-    np->isPlaying_ = false;
-    MusicBox* box = np;
+    transport_.isPlaying_ = false;
+    Transport& transport = transport_;
     lock.unlock();
     ReleaseNotes();
-    box->CallDonePlaying();
+    transport.CallDonePlaying();
 }
 
 void TimerThread::ChangeSpeed(float speed) {
@@ -201,10 +194,10 @@ void TimerThread::TakeBackRetimed(std::vector<PlaybackStep>& batch) {
 
 void TimerThread::ObeyStop() {
     TakeBackPending();
-    np->isPlaying_ = false;
-    np->PlayNote(lpitch, 0);
+    transport_.isPlaying_ = false;
+    transport_.player_.PlayNote(lpitch, 0);
     if (cursor_.noteZeroSounding() && lpitch != 0) {
-        np->PlayNote(0, 0);
+        transport_.player_.PlayNote(0, 0);
     }
     StopNext = false;
 }
@@ -234,12 +227,14 @@ void TimerThread::ForgetPerformed(double nowMs) {
     }
 }
 
-void TimerThread::WaitForNextDeadline(std::unique_lock<std::mutex>& lock, double nowMs) {
+void TimerThread::WaitForNextDeadline(std::unique_lock<std::mutex>& lock) {
     const double deadlineMs =
         cursor_.finished() ? endMs_ + scheduler_->outputDelayMs() : NextStepMs() - LeadMs();
-    double waitMs = deadlineMs - nowMs;
-    waitMs = waitMs > 0.0 ? std::min(waitMs, kLongestSleepMs) : kStalledClockPollMs;
-    np->wakeUp_.wait_for(lock, std::chrono::duration<double, std::milli>(waitMs));
+    scheduler_->waitUntil(lock, originMs_ + deadlineMs);
+}
+
+void TimerThread::WakeUp() {
+    scheduler_->wake();
 }
 
 } // namespace korrin

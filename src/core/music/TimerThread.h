@@ -3,7 +3,6 @@
 #include "music/ImmediateStepScheduler.h"
 #include "music/PlaybackCursor.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -13,14 +12,15 @@
 
 namespace korrin {
 
-class MusicBox;
+class NoteOutput;
+class Transport;
 
 // The thread of one playback. It hands the steps of the note arrays to the output's scheduler
-// as far ahead as the scheduler needs, but never more than a few hundred at a time, sleeps on
-// the box's condition variable until the next step is due to be handed over (woken early by
-// Stop and SetSpeed), and ends when the last note has been heard or a stop was asked for. All
-// state below is guarded by the box's playback mutex; the thread lets go of it while it hands
-// steps over.
+// as far ahead as the scheduler needs, but never more than a few hundred at a time, waits on
+// the scheduler until the next step is due to be handed over (woken early by Stop and
+// SetSpeed), and ends when the last note has been heard or a stop was asked for. All state
+// below is guarded by the transport's mutex; the thread lets go of it while it hands steps
+// over.
 class TimerThread {
 public:
     // Notes of 0 ms all fall due at once, so the lead alone would hand a scheduler millions of
@@ -30,10 +30,10 @@ public:
     static constexpr std::size_t kMaxPendingSteps = 256;
 
     // Plays `notes`, a copy of the box's entries from `firstEntry` on (the box's numbering is
-    // kept for EntryHeardNow), at `speed` until told otherwise; a looping playback goes round
-    // until stopped.
-    TimerThread(MusicBox& box, NoteArrays notes, float speed, std::size_t firstEntry = 1,
-                bool loop = false);
+    // kept for EntryHeardNow), on `output`, at `speed` until told otherwise; a looping playback
+    // goes round until stopped.
+    TimerThread(Transport& transport, NoteOutput* output, NoteArrays notes, float speed,
+                std::size_t firstEntry = 1, bool loop = false);
     // Joins the thread; see Join.
     ~TimerThread();
     TimerThread(const TimerThread&) = delete;
@@ -47,7 +47,7 @@ public:
     void Join();
 
     // What is being heard now, on the scheduler's clock less its output delay: the box's entry
-    // (0 for nothing), with its pitch and velocity. Called under the box's playback mutex.
+    // (0 for nothing), with its pitch and velocity. Called under the transport's mutex.
     struct Heard {
         std::size_t entry = 0;
         std::int32_t pitch = 0;
@@ -55,10 +55,11 @@ public:
     };
     Heard EntryHeardNow() const;
     // From now on the playback goes at `speed`: the entry heard now and all after it take it.
-    // Called under the box's playback mutex; the box wakes the thread.
+    // Called under the transport's mutex, which then wakes the thread.
     void ChangeSpeed(float speed);
+    // Ends the thread's wait, so that it looks at what was changed under the mutex.
+    void WakeUp();
 
-    MusicBox* np;
     // Pitch of the entry started last; 0 means nothing to end.
     std::int32_t lpitch = 0;
     // Set by Stop; the thread ends every note, drops what is queued and ends.
@@ -93,9 +94,10 @@ private:
     void ObeyStop();
     void ForgetPerformed(double nowMs);
     void ReleaseNotes();
-    void WaitForNextDeadline(std::unique_lock<std::mutex>& lock, double nowMs);
+    void WaitForNextDeadline(std::unique_lock<std::mutex>& lock);
     double LeadMs() const;
 
+    Transport& transport_;
     std::optional<ImmediateStepScheduler> ownScheduler_;
     StepScheduler* scheduler_;
     NoteArrays notes_;

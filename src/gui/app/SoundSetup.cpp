@@ -1,6 +1,6 @@
 #include "app/SoundSetup.h"
 
-#include "SoundEngine.h"
+#include "sound/SoundEngine.h"
 
 #include <QMetaObject>
 

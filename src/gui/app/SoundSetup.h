@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DeferredNoteOutput.h"
+#include "sound/DeferredNoteOutput.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "editor/WavExportJob.h"
 
-#include "OfflineRenderer.h"
-#include "SoundError.h"
 #include "editor/ExportMessages.h"
 #include "io/AtomicFile.h"
+#include "sound/OfflineRenderer.h"
+#include "sound/SoundError.h"
 
 #include <QProgressDialog>
 #include <QWidget>

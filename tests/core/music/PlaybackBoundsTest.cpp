@@ -31,16 +31,18 @@ using namespace std::chrono_literals;
 constexpr auto kHangLimit = 20s;
 constexpr std::size_t kBound = TimerThread::kMaxPendingSteps;
 
-bool WaitUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + kHangLimit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) {
-            return false;
-        }
-        std::this_thread::sleep_for(1ms);
+// Lets a test wait for the natural end of a playback.
+class EndWatcher {
+public:
+    explicit EndWatcher(MusicBox& box) {
+        box.setDonePlayingHandler([this] { ended_.set_value(); });
     }
-    return true;
-}
+    bool waitForEnd() { return future_.wait_for(kHangLimit) == std::future_status::ready; }
+
+private:
+    std::promise<void> ended_;
+    std::future<void> future_ = ended_.get_future();
+};
 
 bool AllNotesEnded(const std::vector<RecordingOutput::Event>& events) {
     std::map<int, int> sounding;
@@ -81,7 +83,8 @@ TEST(PlaybackBounds, AMillionInstantNotesNeverLeaveMoreThanTheBoundPendingAndSto
     for (int round = 0; round < 20; ++round) {
         // The thread stops handing over at the bound until the synthesizer renders; every
         // schedule() call is checked against it (mostPending).
-        ASSERT_TRUE(WaitUntil([&] { return out.pendingCount() >= kBound; })) << round;
+        ASSERT_TRUE(out.waitIdle()) << round;
+        ASSERT_EQ(out.pendingCount(), kBound) << round;
         out.render();
     }
     EXPECT_EQ(out.mostPending(), kBound);
@@ -158,18 +161,23 @@ class PlaybackStall : public testing::TestWithParam<StallCase> {};
 TEST_P(PlaybackStall, LateStepsKeepTheirTimesAndSoDoTheStepsAfterThem) {
     FakeClockOutput out(500.0, 0.0, /*rendersOnlyWhenTold=*/true);
     MusicBox box(&out);
+    EndWatcher end(box);
     box.ParseLine("O4 4CDEFGAB");
     box.Play();
-    ASSERT_TRUE(WaitUntil([&] { return out.scheduledCount() == 2; }));
+    ASSERT_TRUE(out.waitIdle());
+    ASSERT_EQ(out.scheduledCount(), 2u);
     out.render();
+    ASSERT_TRUE(out.waitIdle());
     out.setClock(1000.0, /*render=*/false);
+    ASSERT_TRUE(out.waitIdle());
+    // The thread has seen the jump: it has handed over the steps the lead allows.
+    EXPECT_EQ(out.scheduled().back().offsetMs, 1500.0);
     if (GetParam().newSpeed > 0.0f) {
         box.SetSpeed(GetParam().newSpeed);
+        ASSERT_TRUE(out.waitIdle());
     }
-    // The thread has seen the jump once it hands over the steps it allows.
-    ASSERT_TRUE(WaitUntil([&] { return out.scheduled().back().offsetMs >= 1125.0; }));
     out.setClock(1e6);
-    ASSERT_TRUE(WaitUntil([&] { return !box.isPlaying(); }));
+    ASSERT_TRUE(end.waitForEnd());
     out.render(); // what was handed over after the jump
     std::vector<double> performedMs;
     for (const PlaybackStep& step : out.performed()) {
@@ -195,15 +203,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlaybackSpeedChange, ALaterChangeDuringTheSameNoteCountsFromItsOwnMoment) {
     FakeClockOutput out(100.0, 0.0);
     MusicBox box(&out);
+    EndWatcher end(box);
     box.ParseLine("O4 4CDE"); // 375 ms each
     box.Play();
-    ASSERT_TRUE(WaitUntil([&] { return out.scheduledCount() == 1; }));
-    out.setClock(100.0);
+    ASSERT_TRUE(out.waitIdle());
+    ASSERT_EQ(out.scheduledCount(), 1u);
+    ASSERT_TRUE(out.advanceTo(100.0));
     box.SetSpeed(0.5f); // C would end at 750 ms
-    out.setClock(500.0);
+    ASSERT_TRUE(out.advanceTo(500.0));
     box.SetSpeed(1.0f); // C is past its 375 ms: D starts now
+    ASSERT_TRUE(out.waitIdle());
     out.setClock(1e6);
-    ASSERT_TRUE(WaitUntil([&] { return !box.isPlaying(); }));
+    ASSERT_TRUE(end.waitForEnd());
     std::vector<double> performedMs;
     for (const PlaybackStep& step : out.performed()) {
         performedMs.push_back(step.offsetMs);

@@ -49,7 +49,8 @@ TEST(EntryHeard, FollowsTheSchedulersClockLessTheOutputDelay) {
     MusicBox box(&out);
     box.ParseLine("O4 4C D , E");
     box.Play();
-    ASSERT_TRUE(WaitUntil([&] { return out.scheduled().size() == 5; }));
+    ASSERT_TRUE(out.waitIdle());
+    ASSERT_EQ(out.scheduled().size(), 5u);
     const std::vector<HeardCase> cases = {
         {0.0, {}},              // scheduled, not heard yet
         {19.9, {}},             // still inside the output delay
@@ -85,7 +86,8 @@ TEST(EntryHeard, ASpanKeepsTheBoxsNumbering) {
     MusicBox box(&out);
     box.ParseLine("O4 4CDEF");
     box.PlayEntries({2, 3}, false);
-    ASSERT_TRUE(WaitUntil([&] { return out.scheduled().size() == 3; }));
+    ASSERT_TRUE(out.waitIdle());
+    ASSERT_EQ(out.scheduled().size(), 3u);
     const std::vector<HeardCase> cases = {{20.0, {2, 62, 100}}, {395.0, {3, 64, 100}}, {770.0, {}}};
     for (const HeardCase& c : cases) {
         out.setClock(c.clockMs);
@@ -94,7 +96,7 @@ TEST(EntryHeard, ASpanKeepsTheBoxsNumbering) {
     box.Stop();
 }
 
-// Speed 1000 to the natural end: only the span sounds, legato, the last note ended.
+// To the natural end: only the span sounds, legato, the last note ended.
 TEST(PlayEntries, SoundsOnlyTheSpan) {
     struct SpanCase {
         MusicBox::EntrySpan span;
@@ -105,7 +107,7 @@ TEST(PlayEntries, SoundsOnlyTheSpan) {
         {{3, 99}, {64, 65}}, // clipped to the arrays
     };
     for (const SpanCase& c : cases) {
-        RecordingOutput out;
+        FakeClockOutput out(0.0, 0.0);
         MusicBox box(&out);
         std::mutex mutex;
         std::condition_variable raised;
@@ -116,9 +118,9 @@ TEST(PlayEntries, SoundsOnlyTheSpan) {
             raised.notify_all();
         });
         box.ParseLine("O4CDEF");
-        box.SetSpeed(1000.0f);
         out.clear();
         box.PlayEntries(c.span, false);
+        out.setClock(1e9);
         std::unique_lock lock(mutex);
         ASSERT_TRUE(raised.wait_for(lock, kHangLimit, [&] { return done; }));
         std::vector<int> started;
@@ -145,14 +147,13 @@ TEST(PlayEntries, ALoopGoesRoundUntilStoppedWithoutDonePlaying) {
     box.setDonePlayingHandler([&] { ++donePlaying; });
     box.ParseLine("O4 4CDE");
     box.PlayEntries({2, 3}, true); // D E D E ..., 375 ms each
-    ASSERT_TRUE(WaitUntil([&] { return !out.scheduled().empty(); }));
-    std::this_thread::sleep_for(20ms);
-    EXPECT_LE(out.scheduled().size(), 4u) << "a loop is handed over a little at a time";
+    ASSERT_TRUE(out.waitIdle());
+    EXPECT_EQ(out.scheduled().size(), 3u) << "a loop is handed over a second at a time";
     // Three rounds later the loop is still going, on the right entry.
-    out.setClock(3 * 750.0 + 375.0 + kDelayMs);
-    ASSERT_TRUE(WaitUntil([&] { return box.EntryHeardNow().entry == 3; }));
-    out.setClock(4 * 750.0 + kDelayMs);
-    ASSERT_TRUE(WaitUntil([&] { return box.EntryHeardNow().entry == 2; }));
+    ASSERT_TRUE(out.advanceTo(3 * 750.0 + 375.0 + kDelayMs));
+    EXPECT_EQ(box.EntryHeardNow().entry, 3u);
+    ASSERT_TRUE(out.advanceTo(4 * 750.0 + kDelayMs));
+    EXPECT_EQ(box.EntryHeardNow().entry, 2u);
     EXPECT_TRUE(box.isPlaying());
     const std::vector<PlaybackStep> steps = out.scheduled();
     ASSERT_GE(steps.size(), 9u);
@@ -172,7 +173,7 @@ TEST(PlayEntries, ALoopGoesRoundUntilStoppedWithoutDonePlaying) {
 }
 
 TEST(PlayEntries, ALoopOfInstantEntriesPlaysOnce) {
-    RecordingOutput out;
+    FakeClockOutput out(0.0, 0.0);
     MusicBox box(&out);
     std::mutex mutex;
     std::condition_variable raised;

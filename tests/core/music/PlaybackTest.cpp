@@ -1,5 +1,6 @@
 // Playback of the note arrays: order of note-off and note-on, the timing rule, stop, speed
-// changes and DonePlaying, with a recording output instead of sound.
+// changes and DonePlaying, with a recording output instead of sound, on a clock the test moves.
+#include "FakeClockOutput.h"
 #include "RecordingOutput.h"
 #include "music/MusicBox.h"
 #include "music/PlaybackCursor.h"
@@ -18,6 +19,7 @@
 namespace korrin {
 namespace {
 
+using test::FakeClockOutput;
 using test::RecordingOutput;
 using Kind = RecordingOutput::Kind;
 using Event = RecordingOutput::Event;
@@ -25,6 +27,12 @@ using namespace std::chrono_literals;
 
 // Generous: only a hang ever gets near it.
 constexpr auto kHangLimit = 20s;
+// Steps are handed over when due and performed at once, as a plain output would sound them.
+constexpr double kWhenDue = 0.0;
+// Every step is handed over at once.
+constexpr double kEveryStepAtOnce = 1e12;
+// Past the end of any melody here.
+constexpr double kLongAfter = 1e9;
 
 Event On(int note) {
     return {Kind::NoteOn, note, MusicBox::kNoteVelocity};
@@ -90,15 +98,15 @@ struct OrderCase {
 
 class PlaybackOrder : public testing::TestWithParam<OrderCase> {};
 
-// Played fast (speed 1000: 500 ms become 0.5 ms) to the natural end.
+// Played to the natural end.
 TEST_P(PlaybackOrder, SendsNoteOffThenNoteOnAndEndsTheLastNote) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine(GetParam().music);
-    box.SetSpeed(1000.0f);
     out.clear();
     box.Play();
+    out.setClock(kLongAfter);
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_FALSE(box.isPlaying());
     EXPECT_FALSE(done.playingWhenRaised());
@@ -129,75 +137,19 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"OutOfRange", "O0<<C O4D", {On(62), Off(62)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A scheduler that takes every step at once (an enormous lead) and performs a step on its
-// recording once the real clock has passed its time (looked at whenever the playback thread
-// calls it): enough to check the times given to each step and the winding back when the
-// speed changes.
-class RecordingScheduler : public RecordingOutput, public StepScheduler {
-public:
-    StepScheduler* stepScheduler() override { return this; }
-    double clockMs() override {
-        std::lock_guard lock(mutex_);
-        PerformDue();
-        return Now();
-    }
-    double leadMs() override { return 1e12; }
-    double outputDelayMs() override { return 0.0; }
-    void schedule(const PlaybackStep& step) override {
-        std::lock_guard lock(mutex_);
-        scheduled_.push_back(step);
-        pending_.push_back(step);
-        PerformDue();
-    }
-    std::size_t pendingCount() override {
-        std::lock_guard lock(mutex_);
-        PerformDue();
-        return pending_.size();
-    }
-    std::size_t cancelPending() override {
-        std::lock_guard lock(mutex_);
-        PerformDue();
-        const std::size_t dropped = pending_.size();
-        pending_.clear();
-        return dropped;
-    }
-    std::vector<PlaybackStep> scheduled() {
-        std::lock_guard lock(mutex_);
-        return scheduled_;
-    }
-
-private:
-    double Now() const {
-        const std::chrono::duration<double, std::milli> elapsed =
-            std::chrono::steady_clock::now() - epoch_;
-        return elapsed.count();
-    }
-    void PerformDue() {
-        const double now = Now();
-        while (!pending_.empty() && pending_.front().timeMs <= now) {
-            PerformStep(pending_.front(), this);
-            pending_.erase(pending_.begin());
-        }
-    }
-
-    const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
-    std::mutex mutex_;
-    std::vector<PlaybackStep> scheduled_;
-    std::vector<PlaybackStep> pending_;
-};
-
 std::vector<NoteCall> CallsOf(const PlaybackStep& step) {
     return {step.calls.begin(), step.calls.begin() + step.callCount};
 }
 
 TEST(PlaybackTiming, EachEntryLastsItsDurationDividedBySpeedFromTheScheduledStart) {
-    RecordingScheduler out;
+    FakeClockOutput out(kEveryStepAtOnce, 0.0);
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4 4CDEF"); // 375 ms each
     const float speed = static_cast<float>(MusicBox::CalcTEMPO2NoteSpeed(130)) * 50.0f;
     box.SetSpeed(speed);
     box.Play();
+    out.setClock(kLongAfter);
     ASSERT_TRUE(done.waitFor(1));
     const std::vector<PlaybackStep> steps = out.scheduled();
     ASSERT_EQ(steps.size(), 5u);
@@ -214,29 +166,30 @@ TEST(PlaybackTiming, EachEntryLastsItsDurationDividedBySpeedFromTheScheduledStar
 }
 
 TEST(PlaybackTiming, ASpeedChangeRetimesTheSoundingEntryAndEverythingQueuedAfterIt) {
-    RecordingScheduler out;
+    FakeClockOutput out(kEveryStepAtOnce, 0.0);
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4CDE");
     box.SetSpeed(0.01f); // 50 s per entry
     box.Play();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(out.advanceTo(20.0));
     box.SetSpeed(1000.0f); // the sounding C is long overdue: D starts now
+    ASSERT_TRUE(out.waitIdle());
+    out.setClock(kLongAfter);
     ASSERT_TRUE(done.waitFor(1));
     const std::vector<PlaybackStep> steps = out.scheduled();
     // First everything at the slow speed, then D, E and the end again, re-timed.
     ASSERT_EQ(steps.size(), 7u);
     EXPECT_DOUBLE_EQ(steps[1].offsetMs, 500.0 / static_cast<double>(0.01f));
     EXPECT_EQ(CallsOf(steps[4]), (std::vector<NoteCall>{{60, 0}, {62, 100}}));
-    EXPECT_GE(steps[4].offsetMs, 20.0);
-    EXPECT_LT(steps[4].offsetMs, 20000.0);
+    EXPECT_DOUBLE_EQ(steps[4].offsetMs, 20.0);
     EXPECT_DOUBLE_EQ(steps[5].offsetMs, steps[4].offsetMs + 0.5);
     EXPECT_DOUBLE_EQ(steps[6].offsetMs, steps[5].offsetMs + 0.5);
     EXPECT_TRUE(steps[6].final);
 }
 
 TEST(PlaybackTiming, ASlowerSpeedLengthensTheSoundingEntry) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4CD");
@@ -247,13 +200,17 @@ TEST(PlaybackTiming, ASlowerSpeedLengthensTheSoundingEntry) {
     EXPECT_EQ(box.Speed(), 1000.0f);
     box.SetSpeed(0.0001f); // C would now last 5,000 s
     box.Play();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(out.advanceTo(20.0));
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60)}));
-    box.SetSpeed(0.00001f);
-    std::this_thread::sleep_for(10ms);
+    box.SetSpeed(0.00001f); // 50,000 s
+    ASSERT_TRUE(out.waitIdle());
+    ASSERT_TRUE(out.advanceTo(6e6)); // past the 5,000 s C had before
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60)}));
     EXPECT_EQ(done.count(), 0);
     box.SetSpeed(10000.0f);
+    ASSERT_TRUE(out.waitIdle());
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60), On(62)}));
+    out.setClock(kLongAfter);
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60), On(62), Off(62)}));
 }
@@ -262,21 +219,20 @@ class PlaybackStop : public testing::TestWithParam<bool> {};
 
 // With and without a scheduler that queues ahead.
 TEST_P(PlaybackStop, EndsAVeryLongNoteAtOnceAndRaisesNothing) {
-    RecordingScheduler scheduled;
-    RecordingOutput direct;
-    RecordingOutput& out = GetParam() ? scheduled : direct;
+    FakeClockOutput out(GetParam() ? kEveryStepAtOnce : kWhenDue, 0.0);
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4C1D"); // at this speed D would last about 8,600 years
     box.SetSpeed(std::numeric_limits<float>::min());
     box.Play();
-    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(out.advanceTo(10.0));
     box.Stop();
     EXPECT_FALSE(box.isPlaying());
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
     // Play right after Stop always starts: it plays to the end and says so.
     box.SetSpeed(1000.0f);
     box.Play();
+    out.setClock(kLongAfter);
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(done.count(), 1);
     EXPECT_TRUE(AllNotesEnded(out.events()));
@@ -285,29 +241,30 @@ TEST_P(PlaybackStop, EndsAVeryLongNoteAtOnceAndRaisesNothing) {
 INSTANTIATE_TEST_SUITE_P(Schedulers, PlaybackStop, testing::Bool());
 
 TEST(PlaybackStop, DuringTheLastEntryEndsItWithoutDonePlaying) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4C");
     box.SetSpeed(0.01f);
     box.Play();
-    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(out.advanceTo(10.0));
     box.Stop();
     box.Stop(); // a second Stop has nothing to do
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
-    std::this_thread::sleep_for(20ms);
+    out.setClock(kLongAfter); // no thread is left to end the melody
     EXPECT_EQ(done.count(), 0);
     EXPECT_EQ(box.LastPitch(), 60);
 }
 
 TEST(PlaybackStop, EndsANoteZeroLeftSoundingEarlier) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     MusicBox box(&out);
     box.ParseLine("O0<C O4C");
     box.SetSpeed(1000.0f);
     box.AddNote(60, 100, 1000000); // the second C, 1,000 s long at this speed
     box.Play();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(out.advanceTo(20.0));
+    EXPECT_EQ(out.events(), (std::vector<Event>{On(0), On(60), Off(60), On(60)}));
     box.Stop();
     EXPECT_TRUE(AllNotesEnded(out.events()));
     EXPECT_EQ(out.events().back(), Off(0));
@@ -322,7 +279,7 @@ TEST(PlaybackStop, WithNothingEverPlayedDoesNothing) {
 }
 
 TEST(Playback, PlayWhilePlayingIsIgnored) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4C");
@@ -333,41 +290,42 @@ TEST(Playback, PlayWhilePlayingIsIgnored) {
     box.Play();
     EXPECT_EQ(box.tim(), first);
     box.SetSpeed(1000.0f);
+    out.setClock(kLongAfter);
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
 }
 
 // A copy made beforehand (off the GUI thread, in the editor) plays as PlayEntries would.
 TEST(Playback, PlayCopyPlaysTheCopyItIsGiven) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4CDE");
-    box.SetSpeed(1000.0f);
     const MusicBox::EntrySpan span{2, 3};
     box.PlayCopy(box.CopyOf(span), span, false);
+    out.setClock(kLongAfter);
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(out.events(), (std::vector<Event>{On(62), Off(62), On(64), Off(64)}));
 }
 
 TEST(Playback, NaturalEndOfAnEarlierPlaybackNeverReachesALaterOne) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4C");
-    box.SetSpeed(1000.0f);
     box.Play();
+    out.setClock(kLongAfter);
     ASSERT_TRUE(done.waitFor(1));
     box.SetSpeed(0.01f);
     box.Play();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(out.advanceTo(kLongAfter + 20.0));
     box.Stop();
     EXPECT_EQ(done.count(), 1);
     EXPECT_FALSE(done.playingWhenRaised());
 }
 
 TEST(Playback, DonePlayingHandlerMayStartTheNextPlayback) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     MusicBox box(&out);
     std::mutex mutex;
     std::condition_variable allDone;
@@ -380,34 +338,34 @@ TEST(Playback, DonePlayingHandlerMayStartTheNextPlayback) {
         allDone.notify_all();
     });
     box.ParseLine("O4C");
-    box.SetSpeed(1000.0f);
     box.Play();
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(allDone.wait_for(lock, kHangLimit, [&] { return rounds == 3; }));
-    lock.unlock();
+    // Each round starts from the handler before `rounds` is counted, on the clock as it was.
+    for (int round = 1; round <= 3; ++round) {
+        out.setClock(kLongAfter * round);
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(allDone.wait_for(lock, kHangLimit, [&] { return rounds == round; }));
+    }
     box.Stop();
 }
 
 TEST(Playback, DestroyingTheBoxDuringPlaybackEndsTheNote) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     {
         MusicBox box(&out);
         box.setDonePlayingHandler([] { ADD_FAILURE() << "no DonePlaying after a stop"; });
         box.ParseLine("O4C");
-        box.SetSpeed(0.01f);
         box.Play();
-        std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(out.advanceTo(10.0));
     }
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60)}));
 }
 
 TEST(Playback, InstrumentChangeDuringPlaybackReachesTheOutputAtOnce) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
     MusicBox box(&out);
     box.ParseLine("O4C");
-    box.SetSpeed(0.01f);
     box.Play();
-    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(out.advanceTo(10.0));
     box.SetInstrument(41);
     box.Stop();
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60), {Kind::Program, 40, 0}, Off(60)}));
@@ -424,19 +382,20 @@ TEST(Playback, WithoutAnOutputStillKeepsTimeAndEnds) {
 }
 
 TEST(Playback, TenThousandRapidPlayStopCyclesLeaveNoNoteSounding) {
-    RecordingOutput out;
+    FakeClockOutput out(kWhenDue, 0.0);
+    out.stopRecordingSteps();
     MusicBox box(&out);
     DoneWatcher done(box);
     box.ParseLine("O4CDEFGAB");
-    // 10 ms per entry: most cycles stop before the first note, some mid-melody, and a cycle
-    // delayed by a busy machine still has 70 ms before the melody could end by itself.
+    // 10 ms per entry; the clock moves while the thread starts, so cycles stop at every point
+    // of the melody short of its end (70 ms), racing the thread as they go.
     box.SetSpeed(50.0f);
     for (int i = 0; i < 10000; ++i) {
+        const double startMs = 100.0 * i;
+        out.setClock(startMs);
         box.Play();
         ASSERT_TRUE(box.isPlaying()) << "cycle " << i;
-        if (i % 100 == 0) {
-            std::this_thread::sleep_for(3ms);
-        }
+        out.setClock(startMs + 10.0 * (i % 7) + 5.0);
         box.Stop();
         ASSERT_FALSE(box.isPlaying()) << "cycle " << i;
     }

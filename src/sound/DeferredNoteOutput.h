@@ -6,9 +6,10 @@
 
 namespace korrin {
 
-// The note output the editor is built with while the synthesizer still loads in the
-// background: silent until attach(), then it forwards every call. The instrument chosen in
-// the meantime is handed on at attach(). Notes may arrive from the playback thread.
+// A note output that accepts every call silently until the sound is ready (attach()), then
+// forwards them. The instrument chosen in the meantime is handed on at attach(). The sound
+// engine is one until its synthesizer has started, and the GUI builds its editor on one while
+// the engine itself is still being made. Notes may arrive from the playback thread.
 class DeferredNoteOutput : public NoteOutput {
 public:
     // `target` must outlive this object or be detached first (attach(nullptr)).

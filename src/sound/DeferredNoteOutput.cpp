@@ -1,4 +1,4 @@
-#include "app/DeferredNoteOutput.h"
+#include "sound/DeferredNoteOutput.h"
 
 namespace korrin {
 
