@@ -1,5 +1,7 @@
 #include "editor/NoteText.h"
 
+#include "music/Notation.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,11 +12,9 @@ namespace {
 
 constexpr int kMiddleC = 60;
 constexpr int kMiddleOctave = 3;
-const std::array<const char*, 12> kNoteNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                "F#", "G",  "G#", "A",  "A#", "B"};
 
 bool IsOctaveLetter(char c) {
-    return c == 'O' || c == 'o';
+    return c == Notation::kOctaveCommand || c == 'o';
 }
 
 bool IsDigit(char c) {
@@ -22,7 +22,7 @@ bool IsDigit(char c) {
 }
 
 std::string OctaveMark(int octave) {
-    std::string mark(1, 'O');
+    std::string mark(1, Notation::kOctaveCommand);
     mark += std::to_string(octave);
     return mark;
 }
@@ -42,7 +42,8 @@ NoteText::KeyName NoteText::NameOf(int reportedNote) {
     const int fromC = reportedNote - kMiddleC;
     const int octave = kMiddleOctave + static_cast<int>(std::floor(fromC / 12.0));
     const int semitone = ((fromC % 12) + 12) % 12;
-    return {OctaveMark(octave), kNoteNames[static_cast<std::size_t>(semitone)]};
+    return {OctaveMark(octave),
+            std::string(Notation::kNoteNames[static_cast<std::size_t>(semitone)])};
 }
 
 std::string NoteText::HeldTime(double milliseconds) {
