@@ -1,5 +1,7 @@
 #pragma once
 
+#include "music/TempoCurve.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,8 +14,8 @@ namespace korrin {
 // else than the slider's value, and a slider set to the value it has stays silent.
 class TempoControls {
 public:
-    static constexpr int kMin = 1;
-    static constexpr int kMax = 255;
+    static constexpr int kMin = TempoCurve::kMinTempo;
+    static constexpr int kMax = TempoCurve::kMaxTempo;
 
     // The slider now stands at `value`: the speed, the BPM and (if it shows another number)
     // the field follow.
