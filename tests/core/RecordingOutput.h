@@ -2,6 +2,7 @@
 
 #include "music/NoteOutput.h"
 
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +30,23 @@ public:
     void clear() {
         std::lock_guard lock(mutex_);
         events_.clear();
+    }
+    // Every note started has been ended by a later note-off.
+    bool allNotesEnded() const {
+        std::map<int, int> sounding;
+        for (const Event& event : events()) {
+            if (event.kind == Kind::NoteOn) {
+                ++sounding[event.value];
+            } else if (event.kind == Kind::NoteOff) {
+                sounding[event.value] = 0;
+            }
+        }
+        for (const auto& [note, count] : sounding) {
+            if (count != 0) {
+                return false;
+            }
+        }
+        return true;
     }
 
 private:

@@ -44,23 +44,6 @@ private:
     std::future<void> future_ = ended_.get_future();
 };
 
-bool AllNotesEnded(const std::vector<RecordingOutput::Event>& events) {
-    std::map<int, int> sounding;
-    for (const RecordingOutput::Event& event : events) {
-        if (event.kind == Kind::NoteOn) {
-            ++sounding[event.value];
-        } else if (event.kind == Kind::NoteOff) {
-            sounding[event.value] = 0;
-        }
-    }
-    for (const auto& [note, count] : sounding) {
-        if (count != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // What a user may type: twenty '[' shorten the running length to 0 ms, then a million notes.
 std::string MillionInstantNotes() {
     std::string music = "O4" + std::string(20, '[');
@@ -92,7 +75,7 @@ TEST(PlaybackBounds, AMillionInstantNotesNeverLeaveMoreThanTheBoundPendingAndSto
     box.Stop();
     EXPECT_FALSE(box.isPlaying());
     EXPECT_EQ(out.pendingCount(), 0u);
-    EXPECT_TRUE(AllNotesEnded(out.events()));
+    EXPECT_TRUE(out.allNotesEnded());
     EXPECT_GE(out.events().size(), 20 * kBound);
 }
 
@@ -184,7 +167,7 @@ TEST_P(PlaybackStall, LateStepsKeepTheirTimesAndSoDoTheStepsAfterThem) {
         performedMs.push_back(step.offsetMs);
     }
     EXPECT_EQ(performedMs, GetParam().performedMs);
-    EXPECT_TRUE(AllNotesEnded(out.events()));
+    EXPECT_TRUE(out.allNotesEnded());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -72,24 +72,6 @@ private:
     bool playingWhenRaised_ = false;
 };
 
-// Every note started has been ended by a later note-off.
-bool AllNotesEnded(const std::vector<Event>& events) {
-    std::map<int, int> sounding;
-    for (const Event& event : events) {
-        if (event.kind == Kind::NoteOn) {
-            ++sounding[event.value];
-        } else if (event.kind == Kind::NoteOff) {
-            sounding[event.value] = 0;
-        }
-    }
-    for (const auto& [note, count] : sounding) {
-        if (count != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 struct OrderCase {
     const char* name;
     const char* music;
@@ -235,7 +217,7 @@ TEST_P(PlaybackStop, EndsAVeryLongNoteAtOnceAndRaisesNothing) {
     out.setClock(kLongAfter);
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(done.count(), 1);
-    EXPECT_TRUE(AllNotesEnded(out.events()));
+    EXPECT_TRUE(out.allNotesEnded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedulers, PlaybackStop, testing::Bool());
@@ -266,7 +248,7 @@ TEST(PlaybackStop, EndsANoteZeroLeftSoundingEarlier) {
     ASSERT_TRUE(out.advanceTo(20.0));
     EXPECT_EQ(out.events(), (std::vector<Event>{On(0), On(60), Off(60), On(60)}));
     box.Stop();
-    EXPECT_TRUE(AllNotesEnded(out.events()));
+    EXPECT_TRUE(out.allNotesEnded());
     EXPECT_EQ(out.events().back(), Off(0));
 }
 
@@ -399,7 +381,7 @@ TEST(Playback, TenThousandRapidPlayStopCyclesLeaveNoNoteSounding) {
         box.Stop();
         ASSERT_FALSE(box.isPlaying()) << "cycle " << i;
     }
-    EXPECT_TRUE(AllNotesEnded(out.events()));
+    EXPECT_TRUE(out.allNotesEnded());
     EXPECT_EQ(done.count(), 0);
 }
 
