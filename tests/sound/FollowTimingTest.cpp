@@ -47,9 +47,12 @@ std::vector<float> ReadWav16(const std::filesystem::path& file) {
     return {};
 }
 
-struct Change {
+// One look at the heard entry, bracketed by the sequencer's clock read just before and after:
+// however late the looking thread runs, the entry was heard at some time in [beforeMs, afterMs].
+struct Sample {
+    double beforeMs;
     std::size_t entry;
-    double clockMs; // the sequencer's clock when the change was seen
+    double afterMs;
 };
 
 TEST(FollowTiming, TheHeardEntryChangesWithTheRecordedSound) {
@@ -58,9 +61,10 @@ TEST(FollowTiming, TheHeardEntryChangesWithTheRecordedSound) {
     }
     const std::filesystem::path wav =
         std::filesystem::temp_directory_path() / "korrin-follow-timing.wav";
-    std::vector<Change> changes;
+    std::vector<Sample> samples;
     double outputDelayMs = 0.0;
-    std::vector<std::size_t> noteEntries;
+    std::vector<std::int32_t> velocity;
+    std::vector<std::int32_t> duration;
     {
         SoundOptions options;
         options.soundFont = kSoundFont;
@@ -73,59 +77,55 @@ TEST(FollowTiming, TheHeardEntryChangesWithTheRecordedSound) {
         MusicBox box(&engine);
         box.SetInstrument(14); // xylophone: a sharp attack that dies away
         box.ParseLine("O4 8C,E,G,O5C,O4 4G,E,8C");
-        for (std::size_t i = 1; i <= box.EntryCount(); ++i) {
-            if (box.Velocity()[i] > 0) {
-                noteEntries.push_back(i);
-            }
-        }
+        velocity = box.Velocity();
+        duration = box.Duration();
         box.SetSpeed(1.0f);
         box.Play();
-        std::size_t shown = 0;
         while (box.isPlaying()) {
+            const double beforeMs = engine.clockMs();
             const std::size_t heard = box.EntryHeardNow().entry;
-            const double now = engine.clockMs();
-            if (heard != shown) {
-                shown = heard;
-                if (heard != 0 && box.Velocity()[heard] > 0) {
-                    changes.push_back({heard, now});
-                }
-            }
+            samples.push_back({beforeMs, heard, engine.clockMs()});
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     const std::vector<std::size_t> starts = NoteStarts(ReadWav16(wav));
     std::filesystem::remove(wav);
-    ASSERT_EQ(starts.size(), noteEntries.size());
-    // A poll held up on a loaded machine may miss a change; what is seen must be right.
-    ASSERT_GE(changes.size(), noteEntries.size() - 1);
-    std::vector<double> lags;
+    // When each entry is heard: a note where the recording has it start, a rest where the note
+    // before it has lasted its length (speed 1); the end where the last entry has.
+    std::vector<double> heardMs(velocity.size() + 1, 0.0);
+    std::size_t note = 0;
+    for (std::size_t i = 1; i < velocity.size(); ++i) {
+        if (velocity[i] > 0) {
+            ASSERT_LT(note, starts.size()) << "fewer notes recorded than played";
+            heardMs[i] = static_cast<double>(starts[note++]) * 1000.0 / kSampleRate + outputDelayMs;
+        } else {
+            heardMs[i] = heardMs[i - 1] + duration[i - 1];
+        }
+    }
+    ASSERT_EQ(note, starts.size()) << "more notes recorded than played";
+    heardMs.back() = heardMs[velocity.size() - 1] + duration.back();
+    // Never ahead of the sound by more than the sequencer's block and its one-block margin
+    // (2.5 ms), nor behind it by more than a driver period (5.8 ms): checked against the clock
+    // around each look, so a look held up on a loaded machine is still judged fairly.
+    constexpr double kAheadMs = 4.0;
+    constexpr double kBehindMs = 8.0;
+    std::size_t seen = 0;
     std::size_t previous = 0;
-    for (const Change& change : changes) {
-        const auto note = std::find(noteEntries.begin(), noteEntries.end(), change.entry);
-        ASSERT_NE(note, noteEntries.end()) << "entry " << change.entry << " is no note";
-        const auto k = static_cast<std::size_t>(note - noteEntries.begin());
-        EXPECT_TRUE(lags.empty() || k > previous) << "changes in the melody's order";
-        previous = k;
-        // The recording's frame 0 is the sequencer's time 0: the driver pulls every frame.
-        const double heardMs =
-            static_cast<double>(starts[k]) * 1000.0 / kSampleRate + outputDelayMs;
-        lags.push_back(change.clockMs - heardMs);
+    for (const Sample& sample : samples) {
+        if (sample.entry == 0) {
+            continue;
+        }
+        ASSERT_LT(sample.entry, velocity.size());
+        EXPECT_GE(sample.entry, previous) << "entries in the melody's order";
+        EXPECT_GE(sample.afterMs, heardMs[sample.entry] - kAheadMs) << "entry " << sample.entry;
+        EXPECT_LE(sample.beforeMs, heardMs[sample.entry + 1] + kBehindMs)
+            << "entry " << sample.entry;
+        seen += sample.entry != previous && velocity[sample.entry] > 0 ? 1 : 0;
+        previous = sample.entry;
     }
-    for (std::size_t i = 0; i < lags.size(); ++i) {
-        // Never ahead of the sound by more than the sequencer's block and its one-block margin
-        // (2.5 ms); behind it by no more than a driver period and the polling, with a wide
-        // allowance for a loaded machine.
-        EXPECT_GE(lags[i], -4.0) << "note " << i;
-        EXPECT_LE(lags[i], 50.0) << "note " << i;
-    }
-    std::sort(lags.begin(), lags.end());
-    RecordProperty("lag_min_ms", std::to_string(lags.front()));
-    RecordProperty("lag_median_ms", std::to_string(lags[lags.size() / 2]));
-    RecordProperty("lag_max_ms", std::to_string(lags.back()));
-    std::printf("heard-entry lag behind the recorded note start (+%.1f ms output delay): "
-                "min %.2f, median %.2f, max %.2f ms\n",
-                outputDelayMs, lags.front(), lags[lags.size() / 2], lags.back());
+    // A look held up on a loaded machine may miss a note altogether; what is seen must be right.
+    EXPECT_GE(seen + 1, starts.size());
 }
 
 } // namespace
