@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <set>
 #include <sndfile.h>
 #include <string>
@@ -114,23 +115,33 @@ MusicBox& AddBenchNotes(MusicBox& box) {
     return box;
 }
 
+// A sound engine playing through the file driver into `wav` in real time, as a sound card
+// pulls; null, with the reason on stderr, when it cannot start. periodSize 0: the default.
+std::unique_ptr<SoundEngine> StartRecordingEngine(const std::string& wav, int periodSize = 0) {
+    SoundOptions options;
+    options.soundFont = kSoundFont;
+    options.audioDriver = "file";
+    options.driverFile = wav;
+    options.periodSize = periodSize;
+    auto engine = std::make_unique<SoundEngine>(options);
+    engine->start();
+    if (!engine->status().ok()) {
+        std::fprintf(stderr, "%s\n", engine->status().detail.c_str());
+        return nullptr;
+    }
+    return engine;
+}
+
 // The notes played in real time through the file driver with 4096-frame periods (a busy
 // PulseAudio), as recorded by the driver.
 std::vector<float> RecordRealTime() {
     const std::string wav = (std::filesystem::temp_directory_path() / "korrin-accuracy.wav");
     {
-        SoundOptions options;
-        options.soundFont = kSoundFont;
-        options.audioDriver = "file";
-        options.driverFile = wav;
-        options.periodSize = 4096;
-        SoundEngine engine(options);
-        engine.start();
-        if (!engine.status().ok()) {
-            std::fprintf(stderr, "%s\n", engine.status().detail.c_str());
+        const auto engine = StartRecordingEngine(wav, 4096);
+        if (!engine) {
             return {};
         }
-        MusicBox box(&engine);
+        MusicBox box(engine.get());
         AddBenchNotes(box);
         std::promise<void> done;
         box.setDonePlayingHandler([&done] { done.set_value(); });
@@ -223,17 +234,11 @@ std::set<std::string> ThreadIds() {
 
 int Cpu() {
     const std::string wav = (std::filesystem::temp_directory_path() / "korrin-cpu.wav");
-    SoundOptions options;
-    options.soundFont = kSoundFont;
-    options.audioDriver = "file";
-    options.driverFile = wav;
-    SoundEngine engine(options);
-    engine.start();
-    if (!engine.status().ok()) {
-        std::fprintf(stderr, "%s\n", engine.status().detail.c_str());
+    const auto engine = StartRecordingEngine(wav);
+    if (!engine) {
         return 1;
     }
-    MusicBox box(&engine);
+    MusicBox box(engine.get());
     box.ParseLine("O4 1CDEFGAB");
     box.SetSpeed(static_cast<float>(MusicBox::CalcTEMPO2NoteSpeed(1)));
     const std::set<std::string> before = ThreadIds();
@@ -260,17 +265,11 @@ int Cpu() {
 // joining the thread.
 int StopLatency() {
     const std::string wav = (std::filesystem::temp_directory_path() / "korrin-stop.wav");
-    SoundOptions options;
-    options.soundFont = kSoundFont;
-    options.audioDriver = "file";
-    options.driverFile = wav;
-    SoundEngine engine(options);
-    engine.start();
-    if (!engine.status().ok()) {
-        std::fprintf(stderr, "%s\n", engine.status().detail.c_str());
+    const auto engine = StartRecordingEngine(wav);
+    if (!engine) {
         return 1;
     }
-    MusicBox box(&engine);
+    MusicBox box(engine.get());
     box.ParseLine("O4 1C1D");
     box.SetSpeed(0.1f);
     std::vector<double> micros;
@@ -338,17 +337,11 @@ std::vector<double> StopTimes(MusicBox& box, int cycles, std::chrono::millisecon
 
 int Flood() {
     const std::string wav = (std::filesystem::temp_directory_path() / "korrin-flood.wav");
-    SoundOptions options;
-    options.soundFont = kSoundFont;
-    options.audioDriver = "file";
-    options.driverFile = wav;
-    SoundEngine engine(options);
-    engine.start();
-    if (!engine.status().ok()) {
-        std::fprintf(stderr, "%s\n", engine.status().detail.c_str());
+    const auto engine = StartRecordingEngine(wav);
+    if (!engine) {
         return 1;
     }
-    MusicBox box(&engine);
+    MusicBox box(engine.get());
     box.ParseLine(FloodMelody());
     const double beforeMb = StatusMb("VmRSS");
     ResetPeakMemory();
