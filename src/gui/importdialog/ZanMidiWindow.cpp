@@ -581,16 +581,6 @@ void ZanMidiWindow::ShowConverted(const ConvertedTrack& converted) {
 }
 
 void ZanMidiWindow::ShowConversion(const KestoMusicResult& result) {
-    const KestoMusicConverter thresholds(mMid->mDeltatime, mNoteLen);
-    p1Delta = thresholds.p1Delta;
-    p2dDelta = thresholds.p2dDelta;
-    p2Delta = thresholds.p2Delta;
-    p4dDelta = thresholds.p4dDelta;
-    p4Delta = thresholds.p4Delta;
-    p8dDelta = thresholds.p8dDelta;
-    p8Delta = thresholds.p8Delta;
-    p16dDelta = thresholds.p16dDelta;
-    p16Delta = thresholds.p16Delta;
     mIncludeZero = result.includeZero;
     mResInstNum = FromUtf8(result.program);
     BpmEF->setText(FromUtf8(FormatBpm(result.bpm)));

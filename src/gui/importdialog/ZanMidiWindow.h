@@ -76,15 +76,6 @@ public:
     void FaithfulCB_Action();
 
     std::shared_ptr<ZanMidiClass> mMid;
-    double p1Delta = 0;
-    double p2dDelta = 0;
-    double p2Delta = 0;
-    double p4dDelta = 0;
-    double p4Delta = 0;
-    double p8dDelta = 0;
-    double p8Delta = 0;
-    double p16dDelta = 0;
-    double p16Delta = 0;
     QString mResNote;
     QString mResBpm;
     double mNoteLen = 0;

@@ -396,19 +396,17 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("music");
         QTest::addColumn<QString>("bpm");
-        QTest::addColumn<double>("p4Delta");
         QTest::newRow("8 = 16分音符") << 1 << "2O3C4D 2E1GG2G"
-                                      << "240" << 240.0;
+                                      << "240";
         QTest::newRow("8 = 32分音符") << 2 << "1O3C2D 1EGGGGG"
-                                      << "480" << 120.0;
+                                      << "480";
         QTest::newRow("back to 8 = 8分音符") << 0 << "4O3C8D 4E1G4G"
-                                             << "120" << 480.0;
+                                             << "120";
     }
     void mapping_doublesLengthsAndBpm() {
         QFETCH(int, row);
         QFETCH(QString, music);
         QFETCH(QString, bpm);
-        QFETCH(double, p4Delta);
         Load(QStringLiteral("first.mid"), FirstExampleFile());
         if (row == 0) {
             w().NoteLenPM->setCurrentIndex(1);
@@ -417,7 +415,6 @@ private slots:
         QCOMPARE(Music(), music);
         QCOMPARE(w().BpmEF->text(), bpm);
         QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM = %1)").arg(bpm));
-        QCOMPARE(w().p4Delta, p4Delta);
     }
 
     void channel_convertsThatChannelOnly() {
