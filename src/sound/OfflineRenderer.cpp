@@ -63,10 +63,7 @@ std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double
                                     const Sink& sink,
                                     const std::function<void(const PlaybackStep&)>& onStep,
                                     const Progress& progress) {
-    double totalMs = tailMs;
-    for (std::size_t i = 1; i <= notes.upperBound(); ++i) {
-        totalMs += notes.duration[i] / static_cast<double>(speed);
-    }
+    const double totalMs = MelodyLength::Of(notes, speed) + tailMs;
     const double msPerFrame = 1000.0 / synth_->sampleRate();
     const double originMs = synth_->clockMs();
     PlaybackCursor cursor;

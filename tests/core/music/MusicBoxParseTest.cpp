@@ -54,12 +54,15 @@ void PrintTo(const Example& e, std::ostream* os) {
 
 class ParseLineExamples : public testing::TestWithParam<Example> {};
 
-TEST_P(ParseLineExamples, FillsTheNoteArrays) {
-    const Example& e = GetParam();
-    const Parsed parsed = Parse(e.text);
+void ExpectEntries(const Parsed& parsed, const Example& e) {
     EXPECT_EQ(parsed.pitch, e.pitch);
     EXPECT_EQ(parsed.velocity, e.velocity);
     EXPECT_EQ(parsed.duration, e.duration);
+}
+
+TEST_P(ParseLineExamples, FillsTheNoteArrays) {
+    const Example& e = GetParam();
+    ExpectEntries(Parse(e.text), e);
 }
 
 using Scan = void (MusicBox::*)(std::string_view, const MusicBox::EntrySink&);
@@ -79,10 +82,7 @@ Parsed Streamed(Scan scan, std::string_view text) {
 // The streaming scan must hand over exactly the entries ParseLine keeps, in order.
 TEST_P(ParseLineExamples, ScanLineStreamsTheSameEntries) {
     const Example& e = GetParam();
-    const Parsed streamed = Streamed(&MusicBox::ScanLine, e.text);
-    EXPECT_EQ(streamed.pitch, e.pitch);
-    EXPECT_EQ(streamed.velocity, e.velocity);
-    EXPECT_EQ(streamed.duration, e.duration);
+    ExpectEntries(Streamed(&MusicBox::ScanLine, e.text), e);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,18 +224,12 @@ class ParseLineXExamples : public testing::TestWithParam<Example> {};
 
 TEST_P(ParseLineXExamples, FillsTheNoteArrays) {
     const Example& e = GetParam();
-    const Parsed parsed = ParseTokens(e.text);
-    EXPECT_EQ(parsed.pitch, e.pitch);
-    EXPECT_EQ(parsed.velocity, e.velocity);
-    EXPECT_EQ(parsed.duration, e.duration);
+    ExpectEntries(ParseTokens(e.text), e);
 }
 
 TEST_P(ParseLineXExamples, ScanLineXStreamsTheSameEntries) {
     const Example& e = GetParam();
-    const Parsed streamed = Streamed(&MusicBox::ScanLineX, e.text);
-    EXPECT_EQ(streamed.pitch, e.pitch);
-    EXPECT_EQ(streamed.velocity, e.velocity);
-    EXPECT_EQ(streamed.duration, e.duration);
+    ExpectEntries(Streamed(&MusicBox::ScanLineX, e.text), e);
 }
 
 INSTANTIATE_TEST_SUITE_P(
