@@ -12,6 +12,7 @@
 #include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicStringParse.h"
+#include "editor/MusicWindowLayout.h"
 #include "editor/PianoKeyboard.h"
 #include "editor/PlaybackFollower.h"
 #include "editor/ShapeWidget.h"
@@ -23,8 +24,6 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -41,69 +40,7 @@ namespace {
 
 QPointer<MusicWindow> gInstance;
 
-const QColor kWhiteText(255, 255, 255);
-const QColor kBlackText(0, 0, 0);
 constexpr int kDesignInstrument = 2;
-
-// The UI face: IPA P Gothic draws Japanese and Latin alike and is narrow enough for the
-// design's label widths; the desktop's font stands in where it is missing.
-QFont SystemFont(int pixels, bool bold = false, bool underline = false) {
-    QFont font;
-    font.setFamilies({QStringLiteral("IPAPGothic"), font.family()});
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setUnderline(underline);
-    return font;
-}
-
-// A fixed-width face that has Japanese glyphs; the desktop's fixed font when it is missing.
-QFont MusicStringFont() {
-    QFont font(QStringLiteral("IPAGothic"));
-    if (QFontInfo(font).family() != QStringLiteral("IPAGothic")) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    }
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(14);
-    return font;
-}
-
-QFont ListFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Geneva"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("IPAPGothic")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(12);
-    return font;
-}
-
-void SetTextColor(QWidget* widget, const QColor& colour) {
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    pal.setColor(QPalette::Text, colour);
-    widget->setPalette(pal);
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry, const QFont& font,
-                  const QColor& colour, Qt::Alignment alignment = Qt::AlignLeft) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    label->setFont(font);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    SetTextColor(label, colour);
-    return label;
-}
-
-QLineEdit* MakeLineEdit(QWidget* parent, const QString& text, QRect geometry) {
-    auto* field = new QLineEdit(text, parent);
-    field->setGeometry(geometry);
-    field->setFont(SystemFont(12));
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Base, QColor(255, 255, 255));
-    pal.setColor(QPalette::Text, kBlackText);
-    field->setPalette(pal);
-    field->setTextMargins(0, 0, 0, 0);
-    return field;
-}
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -174,159 +111,88 @@ QWidget* MusicWindow::content() const {
     return content_;
 }
 
+// Controls in the design's creation order; each takes its place, face, caption and design name
+// from the window's layout, so handlers and tests find it by name.
 void MusicWindow::CreateControls() {
+    const ControlTable& layout = MusicWindowLayout::Table();
     content_->setBackdrop(Pictures::KeyboardBackC2());
-    Rectangle2 = new ShapeWidget(ShapeWidget::Kind::Rectangle, QColor(224, 224, 224),
-                                 QColor(224, 224, 224), 0, content_);
-    Rectangle2->setGeometry(0, 211, 700, 12);
+    const MusicWindowLayout::Shape band = MusicWindowLayout::Band();
+    Rectangle2 = layout.Place(new ShapeWidget(ShapeWidget::Kind::Rectangle, band.fill, band.border,
+                                              band.borderWidth, content_),
+                              QStringLiteral("Rectangle2"));
     kestoNotePlayer.SetInstrument(kDesignInstrument);
     CreateTopControls();
     CreateKeyboardControls();
     CreateNoteButtons();
     CreateTempoControls();
-    Canvas1 = new PictureCanvas(content_);
-    Canvas1->setGeometry(0, 0, 11, 335);
+    Canvas1 = layout.Place(new PictureCanvas(content_), QStringLiteral("Canvas1"));
     Canvas1->setBackdrop(Pictures::KeyboadSide());
-    Canvas2 = new PictureCanvas(content_);
-    Canvas2->setGeometry(688, 0, 12, 335);
+    Canvas2 = layout.Place(new PictureCanvas(content_), QStringLiteral("Canvas2"));
     Canvas2->setBackdrop(Pictures::KeyboadSide());
-    NameControls();
-}
-
-// Every control carries its design name, so it can be found by name like the handlers do.
-void MusicWindow::NameControls() {
-    const std::pair<QWidget*, const char*> named[] = {{Rectangle2, "Rectangle2"},
-                                                      {StaticText1, "StaticText1"},
-                                                      {NoteSpeed, "NoteSpeed"},
-                                                      {PushButton1, "PushButton1"},
-                                                      {StaticText2, "StaticText2"},
-                                                      {EditField2, "EditField2"},
-                                                      {ListBox1, "ListBox1"},
-                                                      {StaticText4, "StaticText4"},
-                                                      {KeyCan, "KeyCan"},
-                                                      {StaticText3, "StaticText3"},
-                                                      {Oval1, "Oval1"},
-                                                      {Separator1, "Separator1"},
-                                                      {StaticText5, "StaticText5"},
-                                                      {StaticText6, "StaticText6"},
-                                                      {CheckBox1, "CheckBox1"},
-                                                      {ApplyPB, "ApplyPB"},
-                                                      {TempoSD, "TempoSD"},
-                                                      {StaticText7, "StaticText7"},
-                                                      {UpDownArrows1, "UpDownArrows1"},
-                                                      {TempoEF, "TempoEF"},
-                                                      {BpmST, "BpmST"},
-                                                      {SMFPB, "SMFPB"},
-                                                      {NoteLenPM, "NoteLenPM"},
-                                                      {Canvas1, "Canvas1"},
-                                                      {Canvas2, "Canvas2"}};
-    for (const auto& [control, name] : named) {
-        control->setObjectName(QString::fromLatin1(name));
-    }
 }
 
 void MusicWindow::CreateTopControls() {
-    StaticText1 = MakeLabel(content_, tr("速度:"), QRect(-7, -52, 51, 16), SystemFont(12),
-                            kBlackText, Qt::AlignRight);
-    NoteSpeed = MakeLineEdit(content_, QStringLiteral("1.0"), QRect(47, -57, 45, 22));
-    PushButton1 = new QPushButton(tr("再生"), content_);
-    PushButton1->setGeometry(613, 181, 70, 20);
-    PushButton1->setToolTip(tr("再生"));
-    PushButton1->setFont(SystemFont(12));
-    StaticText2 = MakeLabel(content_, tr("Music文字列:"), QRect(18, 8, 89, 22),
-                            SystemFont(14, true, true), kWhiteText);
-    EditField2 = new MusicStringField(content_);
-    EditField2->setGeometry(15, 35, 515, 92);
-    EditField2->setFont(MusicStringFont());
-    QPalette pal = EditField2->palette();
-    pal.setColor(QPalette::Base, QColor(204, 204, 204));
-    pal.setColor(QPalette::Text, kBlackText);
-    EditField2->setPalette(pal);
-    ListBox1 = new InstrumentList(content_);
-    ListBox1->setGeometry(538, 27, 143, 140);
-    ListBox1->setFont(ListFont());
-    StaticText4 = MakeLabel(content_, tr("楽器:"), QRect(543, 9, 102, 20),
-                            SystemFont(12, true, true), kWhiteText);
+    const ControlTable& layout = MusicWindowLayout::Table();
+    StaticText1 = layout.Place(new QLabel(content_), QStringLiteral("StaticText1"));
+    NoteSpeed = layout.Place(new QLineEdit(content_), QStringLiteral("NoteSpeed"));
+    PushButton1 = layout.Place(new QPushButton(content_), QStringLiteral("PushButton1"));
+    StaticText2 = layout.Place(new QLabel(content_), QStringLiteral("StaticText2"));
+    EditField2 = layout.Place(new MusicStringField(content_), QStringLiteral("EditField2"));
+    ListBox1 = layout.Place(new InstrumentList(content_), QStringLiteral("ListBox1"));
+    StaticText4 = layout.Place(new QLabel(content_), QStringLiteral("StaticText4"));
 }
 
 void MusicWindow::CreateKeyboardControls() {
-    KeyCan = new PianoKeyboard(content_);
-    KeyCan->setGeometry(11, 224, 677, 80);
+    const ControlTable& layout = MusicWindowLayout::Table();
+    KeyCan = layout.Place(new PianoKeyboard(content_), QStringLiteral("KeyCan"));
     KeyCan->setPicture(Pictures::PianoKeyPic());
-    StaticText3 = MakeLabel(content_, QStringLiteral("Label:"), QRect(15, 310, 173, 23),
-                            SystemFont(12), QColor(230, 230, 230));
-    Oval1 = new ShapeWidget(ShapeWidget::Kind::Oval, QColor(255, 0, 0), kBlackText, 1, content_);
-    Oval1->setGeometry(311, 312, 10, 10);
+    StaticText3 = layout.Place(new QLabel(content_), QStringLiteral("StaticText3"));
+    const MusicWindowLayout::Shape marker = MusicWindowLayout::KeyMarker();
+    Oval1 = layout.Place(new ShapeWidget(ShapeWidget::Kind::Oval, marker.fill, marker.border,
+                                         marker.borderWidth, content_),
+                         QStringLiteral("Oval1"));
 }
 
-void MusicWindow::AddLenBB(int index, const QString& caption, QRect geometry, const QFont& font,
-                           const QString& help) {
-    auto* button = new BevelButton(index, caption, content_);
-    button->setObjectName(QStringLiteral("LenBB_%1").arg(index));
-    button->setGeometry(geometry);
-    button->setFont(font);
-    button->setToolTip(help);
-    LenBB[static_cast<std::size_t>(index)] = button;
+void MusicWindow::AddLenBB(int index) {
+    LenBB[static_cast<std::size_t>(index)] = MusicWindowLayout::Table().Place(
+        new BevelButton(index, QString(), content_), QStringLiteral("LenBB_%1").arg(index));
 }
 
 void MusicWindow::CreateNoteButtons() {
+    const ControlTable& layout = MusicWindowLayout::Table();
     for (int i = 0; i < static_cast<int>(OctBB.size()); ++i) {
-        auto* button = new BevelButton(i, QString::number(i), content_);
-        button->setObjectName(QStringLiteral("OctBB_%1").arg(i));
-        button->setGeometry(28 + 22 * i, 182, 20, 20);
-        button->setFont(SystemFont(9, true));
-        OctBB[static_cast<std::size_t>(i)] = button;
+        OctBB[static_cast<std::size_t>(i)] = layout.Place(new BevelButton(i, QString(), content_),
+                                                          QStringLiteral("OctBB_%1").arg(i));
     }
-    const std::array<QString, 10> digitHelp = {
-        QString(), tr("全音符"), tr("２分音符"), QString(),      tr("４分音符"),
-        QString(), QString(),    QString(),      tr("８分音符"), QString()};
     for (int i = 1; i <= 9; ++i) {
-        AddLenBB(i, QString::number(i), QRect(210 + 22 * (i - 1), 182, 20, 20), SystemFont(9),
-                 digitHelp[static_cast<std::size_t>(i)]);
+        AddLenBB(i);
     }
-    AddLenBB(0, QStringLiteral("."), QRect(448, 182, 20, 20), SystemFont(12), QString());
-    Separator1 = new QFrame(content_);
+    AddLenBB(0);
+    Separator1 = layout.Place(new QFrame(content_), QStringLiteral("Separator1"));
     Separator1->setFrameShape(QFrame::VLine);
     Separator1->setFrameShadow(QFrame::Sunken);
-    Separator1->setGeometry(186, 163, 8, 41);
-    StaticText5 = MakeLabel(content_, tr("オクターブ:"), QRect(20, 166, 125, 16),
-                            SystemFont(10, true, true), kWhiteText);
-    StaticText6 = MakeLabel(content_, tr("音符:"), QRect(202, 166, 84, 16),
-                            SystemFont(10, true, true), kWhiteText);
-    AddLenBB(10, tr("休符"), QRect(480, 182, 30, 20), SystemFont(9, true), tr("Pまたは,"));
-    CheckBox1 = new QCheckBox(tr("音のみ"), content_);
-    CheckBox1->setGeometry(590, 310, 97, 20);
-    CheckBox1->setToolTip(tr("鍵盤をクリックしても、Music Stringのフィールドに適応しない..."));
-    CheckBox1->setFont(SystemFont(12));
-    SetTextColor(CheckBox1, kWhiteText); // it sits on the dark key slip
-    ApplyPB = new QPushButton(tr("適応"), content_);
-    ApplyPB->setGeometry(532, 181, 69, 20);
-    ApplyPB->setToolTip(tr("ソースコードに追加する..."));
-    ApplyPB->setFont(SystemFont(12));
+    StaticText5 = layout.Place(new QLabel(content_), QStringLiteral("StaticText5"));
+    StaticText6 = layout.Place(new QLabel(content_), QStringLiteral("StaticText6"));
+    AddLenBB(10);
+    CheckBox1 = layout.Place(new QCheckBox(content_), QStringLiteral("CheckBox1"));
+    ApplyPB = layout.Place(new QPushButton(content_), QStringLiteral("ApplyPB"));
 }
 
 void MusicWindow::CreateTempoControls() {
-    TempoSD = new QSlider(Qt::Horizontal, content_);
-    TempoSD->setGeometry(257, 138, 120, 20);
+    const ControlTable& layout = MusicWindowLayout::Table();
+    TempoSD = layout.Place(new QSlider(Qt::Horizontal, content_), QStringLiteral("TempoSD"));
     TempoSD->setRange(TempoControls::kMin, TempoControls::kMax);
     TempoSD->setValue(100);
     TempoSD->setSingleStep(1);
     TempoSD->setPageStep(20);
     TempoSD->setTracking(true);
-    StaticText7 = MakeLabel(content_, tr("TEMPO: "), QRect(192, 139, 57, 20), SystemFont(12, true),
-                            kWhiteText, Qt::AlignRight);
-    UpDownArrows1 = new UpDownArrows(content_);
-    UpDownArrows1->setGeometry(438, 135, 13, 23);
-    TempoEF = MakeLineEdit(content_, QStringLiteral("130"), QRect(384, 136, 50, 22));
-    AddLenBB(11, QStringLiteral("0"), QRect(408, 182, 20, 20), SystemFont(9), tr("16分音符"));
-    BpmST =
-        MakeLabel(content_, tr("(BPM=144)"), QRect(459, 139, 88, 20), SystemFont(12), kWhiteText);
-    SMFPB = new QPushButton(tr("インポートSMF"), content_);
-    SMFPB->setGeometry(117, 6, 122, 20);
-    SMFPB->setFont(SystemFont(11));
-    NoteLenPM = new QComboBox(content_);
-    NoteLenPM->setGeometry(133, -56, 175, 20);
-    NoteLenPM->setFont(SystemFont(12));
+    StaticText7 = layout.Place(new QLabel(content_), QStringLiteral("StaticText7"));
+    UpDownArrows1 = layout.Place(new UpDownArrows(content_), QStringLiteral("UpDownArrows1"));
+    TempoEF = layout.Place(new QLineEdit(content_), QStringLiteral("TempoEF"));
+    AddLenBB(11);
+    BpmST = layout.Place(new QLabel(content_), QStringLiteral("BpmST"));
+    SMFPB = layout.Place(new QPushButton(content_), QStringLiteral("SMFPB"));
+    NoteLenPM = layout.Place(new QComboBox(content_), QStringLiteral("NoteLenPM"));
 }
 
 void MusicWindow::ConnectHandlers() {

@@ -149,9 +149,7 @@ private:
     void CreateKeyboardControls();
     void CreateNoteButtons();
     void CreateTempoControls();
-    void AddLenBB(int index, const QString& caption, QRect geometry, const QFont& font,
-                  const QString& help);
-    void NameControls();
+    void AddLenBB(int index);
     void ConnectHandlers();
     void OpenControls();
     void InsertAtCaret(const std::string& text);

@@ -6,6 +6,7 @@
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "editor/PlainTextFill.h"
+#include "importdialog/ZanMidiWindowLayout.h"
 #include "music/LeadingNumber.h"
 #include "music/Saturate.h"
 #include "smf/ImportDialogRules.h"
@@ -40,7 +41,6 @@ QPointer<ZanMidiWindow> gInstance;
 
 constexpr int kChannels = 16;
 constexpr int kListColumns = 6;
-constexpr int kSystemFontPixels = 12;
 
 struct Mapping {
     const char* text;
@@ -50,33 +50,11 @@ constexpr std::array<Mapping, 3> kMappings = {{{QT_TR_NOOP("8 = 8分音符"), 1.
                                                {QT_TR_NOOP("8 = 16分音符"), 2.0},
                                                {QT_TR_NOOP("8 = 32分音符"), 4.0}}};
 
-// The same face as the editor: IPA P Gothic draws Japanese and Latin alike; the desktop's font
-// stands in where it is missing.
-QFont DialogFont(int pixels, bool bold = false) {
-    QFont font;
-    font.setFamilies({QStringLiteral("IPAPGothic"), font.family()});
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& caption, QRect geometry, int pixels) {
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(geometry);
-    button->setFont(DialogFont(pixels));
-    // Neither button answers Return: Return belongs to the music-string field.
+// Neither button answers Return: Return belongs to the music-string field.
+QPushButton* WithoutDefault(QPushButton* button) {
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, QRect geometry, const QFont& font,
-                  Qt::Alignment alignment = Qt::AlignLeft) {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
-    label->setFont(font);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
 }
 
 // Fusion opens a pop-up menu with the chosen row over the button, and to place it measures
@@ -94,17 +72,15 @@ public:
     }
 };
 
-QComboBox* MakeMenu(QWidget* parent, QRect geometry) {
-    auto* menu = new QComboBox(parent);
-    menu->setGeometry(geometry);
-    menu->setFont(DialogFont(12));
+QComboBox* AsDropDownMenu(QComboBox* menu) {
     // A file can hold hundreds of thousands of tracks. The menus have fixed sizes, so no row
     // needs measuring for the menu itself, and rows of one height keep the list's layout cheap.
     menu->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (auto* list = qobject_cast<QListView*>(menu->view())) {
         list->setUniformItemSizes(true);
     }
-    auto* style = new DropDownMenuStyle(QStyleFactory::create(parent->style()->name()));
+    auto* style =
+        new DropDownMenuStyle(QStyleFactory::create(menu->parentWidget()->style()->name()));
     style->setParent(menu);
     menu->setStyle(style);
     return menu;
@@ -231,7 +207,6 @@ ZanMidiWindow::ZanMidiWindow(QWidget* parent) : QDialog(parent), work_(new Backg
     setAutoFillBackground(true);
     CreateControls();
     musicFill_ = new PlainTextFill(*KestoMusicEF, this);
-    NameControls();
     NoteLenPM_Open();
     ConnectHandlers();
 }
@@ -244,8 +219,8 @@ ZanMidiWindow::~ZanMidiWindow() {
     }
 }
 
-// Controls in the design's creation order; none is tied to the window's edges, so widening
-// the window reveals "Read", BpmEF and the list to the right and moves nothing.
+// Controls in the design's creation order; each takes its place, face, caption and design
+// name from the dialog's layout, so handlers and tests find it by name.
 void ZanMidiWindow::CreateControls() {
     CreateTrackControls();
     CreateResultControls();
@@ -254,113 +229,71 @@ void ZanMidiWindow::CreateControls() {
 }
 
 void ZanMidiWindow::CreateTrackControls() {
-    PushButton1 = MakeButton(this, tr("Read"), QRect(410, 14, 80, 20), kSystemFontPixels);
-    Lb = new QTreeWidget(this);
-    Lb->setGeometry(410, 149, 460, 174);
+    const ControlTable& layout = ZanMidiWindowLayout::Table();
+    PushButton1 =
+        WithoutDefault(layout.Place(new QPushButton(this), QStringLiteral("PushButton1")));
+    Lb = layout.Place(new QTreeWidget(this), QStringLiteral("Lb"));
     Lb->setColumnCount(kListColumns);
     Lb->setHeaderLabels(QStringList(kListColumns, QString()));
     Lb->setRootIsDecorated(false);
-    Lb->setFont(DialogFont(10));
     Lb->setSelectionMode(QAbstractItemView::SingleSelection);
     Lb->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Lb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Widths "100,120,100,100,*,80": the starred column takes what the others leave, which
-    // in 460 pixels is nothing.
     QHeaderView* header = Lb->header();
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(0);
-    const std::array<int, kListColumns> widths = {100, 120, 100, 100, 0, 80};
+    const auto& widths = ZanMidiWindowLayout::kListColumnWidths;
+    static_assert(widths.size() == kListColumns);
     for (int column = 0; column < kListColumns; ++column) {
         header->setSectionResizeMode(column, QHeaderView::Interactive);
         Lb->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     }
-    ConvPB = MakeButton(this, tr("OK"), QRect(290, 400, 80, 20), 12);
+    ConvPB = WithoutDefault(layout.Place(new QPushButton(this), QStringLiteral("ConvPB")));
     ConvPB->setEnabled(false);
 }
 
 void ZanMidiWindow::CreateResultControls() {
-    KestoMusicEF = new QPlainTextEdit(this);
-    KestoMusicEF->setGeometry(10, 94, 370, 218);
-    KestoMusicEF->setFont(DialogFont(12));
+    const ControlTable& layout = ZanMidiWindowLayout::Table();
+    KestoMusicEF = layout.Place(new QPlainTextEdit(this), QStringLiteral("KestoMusicEF"));
     KestoMusicEF->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     KestoMusicEF->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Blanks are rare in a music string; wrap it anywhere.
     KestoMusicEF->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    TrackPM = MakeMenu(this, QRect(103, 61, 188, 20));
-    BpmEF = new QLineEdit(QStringLiteral("120"), this);
-    BpmEF->setGeometry(410, 99, 80, 22);
-    BpmEF->setFont(DialogFont(kSystemFontPixels));
-    StaticText1 = MakeLabel(this, tr("トラック番号："), QRect(10, 65, 89, 20), DialogFont(12),
-                            Qt::AlignRight);
-    CancelPB = MakeButton(this, tr("キャンセル"), QRect(189, 400, 90, 20), 12);
-    StaticText2 = MakeLabel(this, tr("トラック番号および音符の対応を選択して下さい..."),
-                            QRect(10, 14, 330, 39), DialogFont(14, true));
+    TrackPM = AsDropDownMenu(layout.Place(new QComboBox(this), QStringLiteral("TrackPM")));
+    BpmEF = layout.Place(new QLineEdit(this), QStringLiteral("BpmEF"));
+    StaticText1 = layout.Place(new QLabel(this), QStringLiteral("StaticText1"));
+    CancelPB = WithoutDefault(layout.Place(new QPushButton(this), QStringLiteral("CancelPB")));
+    StaticText2 = layout.Place(new QLabel(this), QStringLiteral("StaticText2"));
     StaticText2->setWordWrap(true);
-    StaticText2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void ZanMidiWindow::CreateMappingControls() {
-    StaticText3 = MakeLabel(this, tr("音符の対応："), QRect(10, 345, 119, 20), DialogFont(12),
-                            Qt::AlignRight);
-    NoteLenPM = MakeMenu(this, QRect(141, 342, 229, 20));
-    BpmST =
-        MakeLabel(this, tr("(BPM=144)"), QRect(141, 374, 163, 20), DialogFont(kSystemFontPixels));
-    IncludeZeroST = MakeLabel(this, tr("※音の長さ０の音符がいくつか含まれています..."),
-                              QRect(15, 319, 355, 20), DialogFont(11, true));
-    QPalette red = IncludeZeroST->palette();
-    red.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
-    IncludeZeroST->setPalette(red);
+    const ControlTable& layout = ZanMidiWindowLayout::Table();
+    StaticText3 = layout.Place(new QLabel(this), QStringLiteral("StaticText3"));
+    NoteLenPM = AsDropDownMenu(layout.Place(new QComboBox(this), QStringLiteral("NoteLenPM")));
+    BpmST = layout.Place(new QLabel(this), QStringLiteral("BpmST"));
+    IncludeZeroST = layout.Place(new QLabel(this), QStringLiteral("IncludeZeroST"));
     IncludeZeroST->setVisible(false);
-    ChannelPM = MakeMenu(this, QRect(303, 61, 77, 20));
+    ChannelPM = AsDropDownMenu(layout.Place(new QComboBox(this), QStringLiteral("ChannelPM")));
     for (int channel = 0; channel < kChannels; ++channel) {
         ChannelPM->addItem(QStringLiteral("CH=%1").arg(channel));
     }
     ChannelPM->setCurrentIndex(0);
 }
 
-// In the free space left of Cancel and below the buttons, so no control of the design moves.
 void ZanMidiWindow::CreateFaithfulControls() {
-    FaithfulCB = new QCheckBox(tr("正確に変換（休符・音程・和音）"), this);
-    FaithfulCB->setGeometry(10, 400, 176, 20);
-    FaithfulCB->setFont(DialogFont(11));
+    const ControlTable& layout = ZanMidiWindowLayout::Table();
+    FaithfulCB = layout.Place(new QCheckBox(this), QStringLiteral("FaithfulCB"));
     FaithfulCB->setChecked(false);
-    FaithfulReportST = MakeLabel(this, QString(), QRect(10, 421, 370, 17), DialogFont(10));
+    FaithfulReportST = layout.Place(new QLabel(this), QStringLiteral("FaithfulReportST"));
     FaithfulReportST->setVisible(false);
-    // Over the middle of the result field, which is empty or outdated while they show.
-    BusyST =
-        MakeLabel(this, QString(), QRect(60, 175, 270, 20), DialogFont(12, true), Qt::AlignHCenter);
+    BusyST = layout.Place(new QLabel(this), QStringLiteral("BusyST"));
     BusyST->setAutoFillBackground(true);
     BusyST->setVisible(false);
-    BusyBar = new QProgressBar(this);
-    BusyBar->setGeometry(60, 197, 270, 14);
+    BusyBar = layout.Place(new QProgressBar(this), QStringLiteral("BusyBar"));
     BusyBar->setRange(0, 0); // no measure of progress: a busy bar
     BusyBar->setTextVisible(false);
     BusyBar->setVisible(false);
-}
-
-// Every control carries its design name, so it can be found by name like the handlers do.
-void ZanMidiWindow::NameControls() {
-    const std::pair<QWidget*, const char*> named[] = {{PushButton1, "PushButton1"},
-                                                      {Lb, "Lb"},
-                                                      {ConvPB, "ConvPB"},
-                                                      {KestoMusicEF, "KestoMusicEF"},
-                                                      {TrackPM, "TrackPM"},
-                                                      {BpmEF, "BpmEF"},
-                                                      {StaticText1, "StaticText1"},
-                                                      {CancelPB, "CancelPB"},
-                                                      {StaticText2, "StaticText2"},
-                                                      {StaticText3, "StaticText3"},
-                                                      {NoteLenPM, "NoteLenPM"},
-                                                      {BpmST, "BpmST"},
-                                                      {IncludeZeroST, "IncludeZeroST"},
-                                                      {ChannelPM, "ChannelPM"},
-                                                      {FaithfulCB, "FaithfulCB"},
-                                                      {FaithfulReportST, "FaithfulReportST"},
-                                                      {BusyST, "BusyST"},
-                                                      {BusyBar, "BusyBar"}};
-    for (const auto& [control, name] : named) {
-        control->setObjectName(QString::fromLatin1(name));
-    }
 }
 
 void ZanMidiWindow::ConnectHandlers() {

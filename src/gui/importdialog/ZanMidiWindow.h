@@ -117,7 +117,6 @@ private:
     void CreateResultControls();
     void CreateMappingControls();
     void CreateFaithfulControls();
-    void NameControls();
     void ConnectHandlers();
     void Loaded(const QString& file, const LoadedMidiFile& loaded);
     void ShowConverted(const ConvertedTrack& converted);
