@@ -197,8 +197,8 @@ ZanMidiWindow::ZanMidiWindow(QWidget* parent) : QDialog(parent), work_(new Backg
     setWindowTitle(tr("Standard Midi File"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
-    setMinimumSize(64, 64);
-    setMaximumSize(32000, 32000);
+    setMinimumSize(ZanMidiWindowLayout::kMinimumSize);
+    setMaximumSize(ZanMidiWindowLayout::kMaximumSize);
     resize(kContentWidth, kContentHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(255, 255, 255));

@@ -2,6 +2,7 @@
 
 #include "common/ControlTable.h"
 
+#include <QSize>
 #include <array>
 
 namespace korrin {
@@ -11,6 +12,10 @@ namespace korrin {
 class ZanMidiWindowLayout {
 public:
     static const ControlTable& Table();
+
+    // The dialog can be resized freely within these.
+    static constexpr QSize kMinimumSize{64, 64};
+    static constexpr QSize kMaximumSize{32000, 32000};
 
     // The track list's column widths, "100,120,100,100,*,80" in the design: the starred column
     // takes what the others leave, which in the list's width is nothing.
