@@ -106,14 +106,16 @@ void RunSave(const SaveOptions& options, bool textGiven) {
     melody.instrument = options.instrument;
     melody.music = ReadTextArgument(options.text, textGiven);
     if (options.output == "-") {
-        WriteStdout(MelodyFile::Encode(melody));
+        WriteStdout(MelodyFile::Header(melody));
+        WriteStdout(melody.music);
         return;
     }
     // Only now: a signal while standard input is read still ends the process at once.
     const InterruptCatcher catcher;
     try {
         AtomicFile file(options.output);
-        file.Append(MelodyFile::Encode(melody));
+        file.Append(MelodyFile::Header(melody));
+        file.Append(melody.music);
         InterruptCatcher::ThrowIfInterrupted();
         file.Commit();
     } catch (const FileWriteError& error) {

@@ -193,6 +193,15 @@ MelodyFile::Contents MelodyFile::Decode(std::string bytes, std::string_view name
 }
 
 std::string MelodyFile::Encode(const Melody& melody, const ExtraKeys& extraKeys) {
+    const std::string header = Header(melody, extraKeys);
+    std::string bytes;
+    bytes.reserve(header.size() + melody.music.size());
+    bytes += header;
+    bytes += melody.music;
+    return bytes;
+}
+
+std::string MelodyFile::Header(const Melody& melody, const ExtraKeys& extraKeys) {
     const int tempo = std::clamp(melody.tempo.value_or(kDefaultTempo), TempoCurve::kMinTempo,
                                  TempoCurve::kMaxTempo);
     const int instrument =
@@ -209,16 +218,15 @@ std::string MelodyFile::Encode(const Melody& melody, const ExtraKeys& extraKeys)
         header += ' ' + key + '=' + value;
     }
     header += '\n';
-    std::string bytes;
-    bytes.reserve(header.size() + melody.music.size());
-    bytes += header;
-    bytes += melody.music;
-    return bytes;
+    return header;
 }
 
 void MelodyFile::Write(const std::filesystem::path& path, const Melody& melody,
                        const ExtraKeys& extraKeys) {
-    AtomicFile::Write(path, Encode(melody, extraKeys));
+    AtomicFile file(path);
+    file.Append(Header(melody, extraKeys));
+    file.Append(melody.music);
+    file.Commit();
 }
 
 std::size_t MelodyFile::CountInvalidUtf8(std::string_view text, std::size_t& firstOffset) {

@@ -83,7 +83,10 @@ public:
     // range as its nearest bound, so what is written reads back without warnings. Extra keys
     // must be non-empty and hold no blank, '=' (keys), CR or LF: std::invalid_argument if not.
     static std::string Encode(const Melody& melody, const ExtraKeys& extraKeys = {});
-    // Encode, written atomically (AtomicFile). Throws FileWriteError.
+    // The first line of Encode, with its line end: what goes before the music string.
+    static std::string Header(const Melody& melody, const ExtraKeys& extraKeys = {});
+    // Encode, written atomically (AtomicFile) without a second copy of the music string in
+    // memory. Throws FileWriteError.
     static void Write(const std::filesystem::path& path, const Melody& melody,
                       const ExtraKeys& extraKeys = {});
 
