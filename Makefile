@@ -58,7 +58,7 @@ fuzz-test:
 	cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DCMAKE_CXX_COMPILER=clang++-14 -DKORRIN_CORE_ONLY=ON -DKORRIN_FUZZ=ON \
 	    -DKORRIN_SANITIZE=address,undefined
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target smf_fuzzer music_fuzzer
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target smf_fuzzer music_fuzzer melody_fuzzer
 	rm -rf $(FUZZ_BUILD)/smf-seeds $(FUZZ_BUILD)/smf-corpus
 	rm -rf $(FUZZ_BUILD)/music-seeds $(FUZZ_BUILD)/music-corpus
 	fuzz/make_smf_seeds.sh $(FUZZ_BUILD)/smf-seeds
@@ -68,6 +68,11 @@ fuzz-test:
 	    $(FUZZ_BUILD)/smf-corpus $(FUZZ_BUILD)/smf-seeds
 	$(NO_ASLR) $(FUZZ_BUILD)/fuzz/music_fuzzer -runs=$(MUSIC_FUZZ_RUNS) -seed=1 -max_len=4096 \
 	    -timeout=20 $(FUZZ_BUILD)/music-corpus $(FUZZ_BUILD)/music-seeds
+	rm -rf $(FUZZ_BUILD)/melody-corpus && mkdir -p $(FUZZ_BUILD)/melody-corpus
+	printf '#korrinmusic 1 tempo=130 instrument=1 source=a%%20b\r\nO4 4C\343\203\211' \
+	    >$(FUZZ_BUILD)/melody-corpus/seed
+	$(NO_ASLR) $(FUZZ_BUILD)/fuzz/melody_fuzzer -runs=$(MUSIC_FUZZ_RUNS) -seed=1 -max_len=4096 \
+	    -timeout=20 $(FUZZ_BUILD)/melody-corpus
 
 format:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -15,6 +15,10 @@ configure_file(${KORRIN_PACKAGING_DIR}/${KORRIN_APPSTREAM_ID}.metainfo.xml.in
 install(FILES ${PROJECT_BINARY_DIR}/packaging/${KORRIN_APPSTREAM_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The melody file type (.kmus); dpkg's trigger of shared-mime-info updates the database.
+install(FILES ${KORRIN_PACKAGING_DIR}/korrinmusic.mime.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME korrinmusic.xml)
+
 # Icons in the hicolor theme; the 64-pixel one is the welcome window's picture (src/gui).
 install(FILES ${KORRIN_PACKAGING_DIR}/icons/korrinmusic.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

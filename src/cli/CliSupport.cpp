@@ -1,6 +1,7 @@
 #include "CliSupport.h"
 
 #include "io/CappedRead.h"
+#include "io/MelodyFile.h"
 #include "music/MelodyLength.h"
 #include "music/TempoCurve.h"
 
@@ -27,6 +28,52 @@ std::string ReadTextArgument(const std::string& text, bool given) {
         break;
     }
     throw CommandError(kExitFailure, "cannot read standard input");
+}
+
+namespace {
+
+MelodyFile::Contents ReadMelodyFile(const std::string& file) {
+    try {
+        if (file != "-") {
+            return MelodyFile::Read(file);
+        }
+        return MelodyFile::Decode(ReadTextArgument(file, true), "standard input");
+    } catch (const FileReadError& error) {
+        throw CommandError(kExitFailure, error.what());
+    }
+}
+
+} // namespace
+
+MelodyInput ReadMelodyInput(const std::string& text, bool textGiven, const std::string& file,
+                            bool fileGiven) {
+    if (!fileGiven) {
+        return {ReadTextArgument(text, textGiven), std::nullopt, std::nullopt};
+    }
+    MelodyFile::Contents contents = ReadMelodyFile(file);
+    for (const std::string& warning : contents.warnings) {
+        std::fprintf(stderr, "korrinmusic-cli: warning: %s\n", warning.c_str());
+    }
+    if (contents.invalidUtf8Bytes > 0) {
+        std::fprintf(stderr,
+                     "korrinmusic-cli: warning: %s: %zu byte(s) of the music string are not "
+                     "UTF-8, the first at byte %zu\n",
+                     file == "-" ? "standard input" : file.c_str(), contents.invalidUtf8Bytes,
+                     contents.firstInvalidUtf8Offset);
+    }
+    return {std::move(contents.melody.music), contents.melody.tempo, contents.melody.instrument};
+}
+
+float MelodySpeed(const std::string& tempoText, const std::string& speedText,
+                  const MelodyInput& input) {
+    if (tempoText.empty() && speedText.empty() && input.tempo) {
+        return PlaybackSpeedArgument(std::to_string(*input.tempo), "");
+    }
+    return PlaybackSpeedArgument(tempoText, speedText);
+}
+
+int MelodyInstrument(int option, bool optionGiven, const MelodyInput& input) {
+    return !optionGiven && input.instrument ? *input.instrument : option;
 }
 
 double ParseNumberArgument(std::string_view what, const std::string& text) {

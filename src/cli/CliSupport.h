@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +33,28 @@ private:
 // TEXT itself, or all of standard input (as bytes) when TEXT is "-" or was not given;
 // CommandError(kExitFailure) when standard input passes the input limit (256 MiB).
 std::string ReadTextArgument(const std::string& text, bool given);
+
+// A music string and what a melody file says about playing it.
+struct MelodyInput {
+    std::string music;
+    std::optional<int> tempo;      // TEMPO value 1-255
+    std::optional<int> instrument; // General MIDI 1-128
+};
+
+// The music string of TEXT (see ReadTextArgument) or, when `fileGiven`, of the file `file` ("-"
+// for standard input): a melody file with its tempo and instrument, or any other file read
+// whole as the music string. The reader's warnings (a missing or unusable header value, bytes
+// that are not UTF-8) go to standard error; an unreadable file is CommandError(kExitFailure).
+MelodyInput ReadMelodyInput(const std::string& text, bool textGiven, const std::string& file,
+                            bool fileGiven);
+
+// The playback speed: --tempo or --speed when either was given, else the melody file's TEMPO,
+// else TEMPO 130. CommandError(kExitUsage) as PlaybackSpeedArgument.
+float MelodySpeed(const std::string& tempoText, const std::string& speedText,
+                  const MelodyInput& input);
+
+// --instrument when given, else the melody file's, else `option` (its default).
+int MelodyInstrument(int option, bool optionGiven, const MelodyInput& input);
 
 // A finite decimal number that makes up the whole argument; CommandError(kExitUsage) if not.
 double ParseNumberArgument(std::string_view what, const std::string& text);

@@ -17,6 +17,7 @@ constexpr std::string_view kTrackName = "KorrinMusic";
 
 struct ExportOptions {
     std::string text;
+    std::string file;
     std::string output;
     std::string tempo;
     std::string speed;
@@ -25,22 +26,27 @@ struct ExportOptions {
 
 // The file goes out in pieces as it is made, read from the text twice (first to measure it),
 // so that no note array and no whole file is held in memory.
-void RunExport(const ExportOptions& options, bool textGiven) {
-    const float speed = PlaybackSpeedArgument(options.tempo, options.speed);
+void RunExport(const ExportOptions& options, CLI::App* cmd) {
+    PlaybackSpeedArgument(options.tempo, options.speed);
     CheckInstrumentArgument(options.instrument);
-    const std::string text = ReadTextArgument(options.text, textGiven);
+    const MelodyInput input = ReadMelodyInput(options.text, cmd->count("TEXT") > 0, options.file,
+                                              cmd->count("--file") > 0);
+    const float speed = MelodySpeed(options.tempo, options.speed, input);
+    const int instrument =
+        MelodyInstrument(options.instrument, cmd->count("--instrument") > 0, input);
+    const std::string& text = input.music;
     // Only now: a signal while standard input is read still ends the process at once.
     const InterruptCatcher catcher;
     SmfWriter::Measured measured;
     try {
-        measured = SmfWriter::MeasureMelody(text, speed, options.instrument, kTrackName);
+        measured = SmfWriter::MeasureMelody(text, speed, instrument, kTrackName);
     } catch (const std::length_error& error) {
         throw CommandError(kExitFailure, error.what());
     }
     InterruptCatcher::ThrowIfInterrupted();
     CheckHeardLength(measured.lengthMs);
     const auto stream = [&](const SmfWriter::ByteSink& write) {
-        SmfWriter::StreamMelody(text, speed, options.instrument, kTrackName, measured,
+        SmfWriter::StreamMelody(text, speed, instrument, kTrackName, measured,
                                 [&](std::string_view piece) {
                                     InterruptCatcher::ThrowIfInterrupted();
                                     write(piece);
@@ -71,16 +77,23 @@ void RegisterExportCommands(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand(
         "export", "Write a music string as a Standard MIDI File (format 0) that sounds like the "
                   "editor's playback");
-    cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
+    auto* text =
+        cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
+    cmd->add_option("--file", options->file,
+                    "Melody file (.kmus, with its tempo and instrument) or text file to export "
+                    "instead of TEXT ('-' for standard input)")
+        ->excludes(text);
     cmd->add_option("-o,--output", options->output, "MIDI file to write ('-' for standard output)")
         ->required();
     auto* tempo = cmd->add_option("--tempo", options->tempo,
-                                  "TEMPO value 1-255, as in the editor (default 130)");
+                                  "TEMPO value 1-255, as in the editor (default: the melody "
+                                  "file's, else 130)");
     auto* speed = cmd->add_option("--speed", options->speed, "Playback speed 0.01-100 instead");
     tempo->excludes(speed);
     cmd->add_option("--instrument", options->instrument,
-                    "General MIDI instrument 1-128 (default 1, Acoustic Grand Piano)");
-    cmd->callback([cmd, options] { RunExport(*options, cmd->count("TEXT") > 0); });
+                    "General MIDI instrument 1-128 (default: the melody file's, else 1, Acoustic "
+                    "Grand Piano)");
+    cmd->callback([cmd, options] { RunExport(*options, cmd); });
 }
 
 } // namespace korrin::cli

@@ -1,7 +1,10 @@
 #include "MusicCommands.h"
 
 #include "CliSupport.h"
+#include "io/AtomicFile.h"
+#include "io/MelodyFile.h"
 #include "music/MusicBox.h"
+#include "music/TempoCurve.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -49,6 +52,7 @@ private:
 
 struct ParseOptions {
     std::string text;
+    std::string file;
     bool tokens = false;
 };
 
@@ -56,7 +60,12 @@ void RegisterParse(CLI::App& app) {
     auto options = std::make_shared<ParseOptions>();
     CLI::App* cmd = app.add_subcommand(
         "parse", "Parse a music string and print one 'PITCH VELOCITY DURATION' line per note");
-    cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
+    auto* textOption =
+        cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
+    cmd->add_option("--file", options->file,
+                    "Melody file (.kmus) or text file to parse instead of TEXT ('-' for standard "
+                    "input)")
+        ->excludes(textOption);
     cmd->add_flag("--tokens", options->tokens,
                   "Read the blank-separated token form instead (t120 tempo, l8 length, p4 rest, "
                   "i80 velocity, o+/o- octave, c c# e- notes)");
@@ -64,14 +73,71 @@ void RegisterParse(CLI::App& app) {
                 "and 0 for rests, DURATION milliseconds at the standard speed.\n"
                 "Example: korrinmusic-cli parse \"O4 4CDEF\"");
     cmd->callback([cmd, options] {
-        const bool given = cmd->count("TEXT") > 0;
-        const std::string text = ReadTextArgument(options->text, given);
+        const std::string text = ReadMelodyInput(options->text, cmd->count("TEXT") > 0,
+                                                 options->file, cmd->count("--file") > 0)
+                                     .music;
         MusicBox box;
         EntryPrinter printer;
         const MusicBox::EntrySink sink = std::ref(printer);
         options->tokens ? box.ScanLineX(text, sink) : box.ScanLine(text, sink);
         printer.Flush();
     });
+}
+
+struct SaveOptions {
+    std::string text;
+    std::string output;
+    std::string tempo;
+    int instrument = MelodyFile::kDefaultInstrument;
+};
+
+void RunSave(const SaveOptions& options, bool textGiven) {
+    Melody melody;
+    if (!options.tempo.empty()) {
+        // As play takes it: a fraction is dropped.
+        const double tempo = ParseNumberArgument("--tempo", options.tempo);
+        if (tempo < TempoCurve::kMinTempo || tempo > TempoCurve::kMaxTempo) {
+            throw CommandError(kExitUsage,
+                               "--tempo must be from 1 to 255, not '" + options.tempo + "'");
+        }
+        melody.tempo = static_cast<int>(tempo);
+    }
+    CheckInstrumentArgument(options.instrument);
+    melody.instrument = options.instrument;
+    melody.music = ReadTextArgument(options.text, textGiven);
+    if (options.output == "-") {
+        WriteStdout(MelodyFile::Header(melody));
+        WriteStdout(melody.music);
+        return;
+    }
+    // Only now: a signal while standard input is read still ends the process at once.
+    const InterruptCatcher catcher;
+    try {
+        AtomicFile file(options.output);
+        file.Append(MelodyFile::Header(melody));
+        file.Append(melody.music);
+        InterruptCatcher::ThrowIfInterrupted();
+        file.Commit();
+    } catch (const FileWriteError& error) {
+        throw CommandError(kExitFailure, error.what());
+    }
+}
+
+void RegisterSave(CLI::App& app) {
+    auto options = std::make_shared<SaveOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "save", "Write a music string with its tempo and instrument as a melody file (.kmus)");
+    cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
+    cmd->add_option("-o,--output", options->output,
+                    "Melody file to write ('-' for standard output)")
+        ->required();
+    cmd->add_option("--tempo", options->tempo, "TEMPO value 1-255, as in the editor (default 130)");
+    cmd->add_option("--instrument", options->instrument,
+                    "General MIDI instrument 1-128 (default 1, Acoustic Grand Piano)");
+    cmd->footer("The file is one line '#korrinmusic 1 tempo=T instrument=N' and then the music "
+                "string, byte for byte. play, render, export and parse read it with --file.\n"
+                "Example: korrinmusic-cli save \"O4 4CDEF\" -o tune.kmus --tempo 100");
+    cmd->callback([cmd, options] { RunSave(*options, cmd->count("TEXT") > 0); });
 }
 
 void RegisterTempo(CLI::App& app) {
@@ -104,6 +170,7 @@ void RegisterBpm(CLI::App& app) {
 
 void RegisterMusicCommands(CLI::App& app) {
     RegisterParse(app);
+    RegisterSave(app);
     RegisterTempo(app);
     RegisterBpm(app);
 }

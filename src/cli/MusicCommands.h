@@ -6,7 +6,7 @@ class App;
 
 namespace korrin::cli {
 
-// parse, tempo and bpm: the music-string engine and the tempo conversions.
+// parse, save, tempo and bpm: the music-string engine, melody files and the tempo conversions.
 void RegisterMusicCommands(CLI::App& app);
 
 } // namespace korrin::cli

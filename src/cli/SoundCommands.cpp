@@ -40,6 +40,7 @@ constexpr int kMaxPeriodSize = 8192;
 
 struct MelodyOptions {
     std::string text;
+    std::string file;
     std::string tempo;
     std::string speed;
     int instrument = 1;
@@ -60,13 +61,20 @@ struct RenderOptions : MelodyOptions {
 };
 
 void AddMelodyOptions(CLI::App* cmd, MelodyOptions& options) {
-    cmd->add_option("TEXT", options.text, "Music string; '-' or nothing reads standard input");
+    auto* text =
+        cmd->add_option("TEXT", options.text, "Music string; '-' or nothing reads standard input");
+    cmd->add_option("--file", options.file,
+                    "Melody file (.kmus, with its tempo and instrument) or text file to play "
+                    "instead of TEXT ('-' for standard input)")
+        ->excludes(text);
     auto* tempo = cmd->add_option("--tempo", options.tempo,
-                                  "TEMPO value 1-255, as in the editor (default 130)");
+                                  "TEMPO value 1-255, as in the editor (default: the melody "
+                                  "file's, else 130)");
     auto* speed = cmd->add_option("--speed", options.speed, "Playback speed 0.01-100 instead");
     tempo->excludes(speed);
     cmd->add_option("--instrument", options.instrument,
-                    "General MIDI instrument 1-128 (default 1, Acoustic Grand Piano)");
+                    "General MIDI instrument 1-128 (default: the melody file's, else 1, Acoustic "
+                    "Grand Piano)");
     cmd->add_option("--soundfont", options.soundFont,
                     "SoundFont file (.sf2/.sf3) to use (default: $KORRINMUSIC_SOUNDFONT, else the "
                     "first General MIDI SoundFont installed)");
@@ -75,8 +83,13 @@ void AddMelodyOptions(CLI::App* cmd, MelodyOptions& options) {
     cmd->add_flag("--verbose", options.verbose, "Say which SoundFont and audio driver are used");
 }
 
-float SpeedOf(const MelodyOptions& options) {
-    return PlaybackSpeedArgument(options.tempo, options.speed);
+MelodyInput ReadInput(const MelodyOptions& options, CLI::App* cmd) {
+    return ReadMelodyInput(options.text, cmd->count("TEXT") > 0, options.file,
+                           cmd->count("--file") > 0);
+}
+
+int InstrumentOf(const MelodyOptions& options, CLI::App* cmd, const MelodyInput& input) {
+    return MelodyInstrument(options.instrument, cmd->count("--instrument") > 0, input);
 }
 
 // One line per PlayNote call of the step.
@@ -120,9 +133,9 @@ private:
     bool done_ = false;
 };
 
-NoteArrays ParsedNotes(const MelodyOptions& options, CLI::App* cmd) {
+NoteArrays ParsedNotes(const std::string& music) {
     MusicBox box;
-    box.ParseLine(ReadTextArgument(options.text, cmd->count("TEXT") > 0));
+    box.ParseLine(music);
     return NoteArrays{box.Pitch(), box.Velocity(), box.Duration()};
 }
 
@@ -136,7 +149,7 @@ std::string ChosenDriver(const PlayOptions& options) {
 }
 
 void RunPlay(const PlayOptions& options, CLI::App* cmd) {
-    const float speed = SpeedOf(options);
+    PlaybackSpeedArgument(options.tempo, options.speed);
     CheckInstrumentArgument(options.instrument);
     if (options.periodSize != 0 &&
         (options.periodSize < kMinPeriodSize || options.periodSize > kMaxPeriodSize)) {
@@ -145,7 +158,9 @@ void RunPlay(const PlayOptions& options, CLI::App* cmd) {
     if (options.driverFile.empty() && ChosenDriver(options) == "file") {
         throw CommandError(kExitUsage, "the file audio driver needs --driver-file");
     }
-    const std::string text = ReadTextArgument(options.text, cmd->count("TEXT") > 0);
+    const MelodyInput input = ReadInput(options, cmd);
+    const float speed = MelodySpeed(options.tempo, options.speed, input);
+    const int instrument = InstrumentOf(options, cmd, input);
 
     SoundOptions soundOptions;
     soundOptions.soundFont = options.soundFont;
@@ -167,8 +182,8 @@ void RunPlay(const PlayOptions& options, CLI::App* cmd) {
     PlaybackWaiter waiter;
     {
         MusicBox box(options.trace ? static_cast<NoteOutput*>(&traced) : &engine);
-        box.ParseLine(text);
-        box.SetInstrument(options.instrument);
+        box.ParseLine(input.music);
+        box.SetInstrument(instrument);
         box.SetSpeed(speed);
         box.setDonePlayingHandler([&waiter] { waiter.done(); });
         gInterrupted.store(false);
@@ -236,7 +251,7 @@ private:
 };
 
 void RunRender(const RenderOptions& options, CLI::App* cmd) {
-    const float speed = SpeedOf(options);
+    PlaybackSpeedArgument(options.tempo, options.speed);
     CheckInstrumentArgument(options.instrument);
     const double sampleRate = ParseNumberArgument("--sample-rate", options.sampleRate);
     if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate) {
@@ -246,7 +261,10 @@ void RunRender(const RenderOptions& options, CLI::App* cmd) {
     if (toStdout && options.trace) {
         throw CommandError(kExitUsage, "--trace and -o - would both write to standard output");
     }
-    const NoteArrays notes = ParsedNotes(options, cmd);
+    const MelodyInput input = ReadInput(options, cmd);
+    const float speed = MelodySpeed(options.tempo, options.speed, input);
+    const int instrument = InstrumentOf(options, cmd, input);
+    const NoteArrays notes = ParsedNotes(input.music);
     // Only now: a signal while standard input is read still ends the process at once.
     const InterruptCatcher catcher;
     CheckHeardLength(MelodyLength::Of(notes, speed) + kRenderTailMs);
@@ -265,7 +283,7 @@ void RunRender(const RenderOptions& options, CLI::App* cmd) {
         if (options.verbose) {
             std::fprintf(stderr, "SoundFont: %s\n", renderer.soundFont().c_str());
         }
-        renderer.SetInstrument(options.instrument);
+        renderer.SetInstrument(instrument);
         if (toStdout) {
             // A WAV header holds the length, which libsndfile writes last by seeking back;
             // standard output may be a pipe, so the file is made aside and then copied.

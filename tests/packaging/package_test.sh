@@ -37,6 +37,7 @@ expected_files=(
     /usr/bin/korrinmusic-cli
     /usr/share/applications/korrinmusic.desktop
     /usr/share/metainfo/example.korrin.korrinmusic.metainfo.xml
+    /usr/share/mime/packages/korrinmusic.xml
     /usr/share/icons/hicolor/scalable/apps/korrinmusic.svg
     /usr/share/icons/hicolor/48x48/apps/korrinmusic.png
     /usr/share/icons/hicolor/64x64/apps/korrinmusic.png
@@ -83,6 +84,21 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo release is
 grep -qx 'Icon=korrinmusic' "$desktop" || fail "desktop file names another icon"
 grep -qx 'Exec=korrinmusic %f' "$desktop" || fail "desktop file starts another program"
 grep -q '^MimeType=.*audio/midi;' "$desktop" || fail "desktop file does not open MIDI files"
+grep -q '^MimeType=.*text/x-korrinmusic;' "$desktop" || fail "desktop file does not open melody files"
+
+# The melody file type compiles, beside the system's types, into a database that knows *.kmus,
+# and a file starting with the header line, as a kind of text/plain.
+mime_db="$work/mime"
+mkdir -p "$mime_db/packages"
+cp /usr/share/mime/packages/freedesktop.org.xml "$root/usr/share/mime/packages/korrinmusic.xml" \
+    "$mime_db/packages/"
+update-mime-database "$mime_db" >"$work/mime.log" 2>&1 ||
+    { cat "$work/mime.log"; fail "update-mime-database"; }
+grep -qx '[0-9]*:text/x-korrinmusic:\*\.kmus' "$mime_db/globs2" || fail "*.kmus is no melody file"
+grep -qx 'text/x-korrinmusic text/plain' "$mime_db/subclasses" ||
+    fail "text/x-korrinmusic is no kind of text/plain"
+grep -qF '[50:text/x-korrinmusic]' "$mime_db/magic" && grep -qaF '#korrinmusic ' "$mime_db/magic" ||
+    fail "the header line does not identify melody files"
 
 # png_size FILE: "WIDTHxHEIGHT" from the PNG header
 png_size() {
