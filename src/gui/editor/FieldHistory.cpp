@@ -59,6 +59,8 @@ void FieldHistory::Reset() {
 }
 
 void FieldHistory::BeginImport() {
+    // An import still going in is finished first, so that its step holds all of it.
+    field_.finishSetting();
     CloseStep();
     document_.BeginStep();
     open_ = Open::Import;
