@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
     int tracks = 0;
     for (int run = 0; run < runs; ++run) {
         korrin::ZanMidiWindow dialog;
-        dialog.mNoteLen = 1;
         dialog.show();
         QCoreApplication::processEvents();
         loads.push_back(Timed(dialog, [&] { dialog.LoadMidiData(file); }));

@@ -7,6 +7,7 @@
 #include "sound/SoundError.h"
 #include "sound/SoundFontLocator.h"
 #include "sound/Synthesizer.h"
+#include "sound/SynthesizerFluid.h"
 
 #include <algorithm>
 #include <sndfile.h>
@@ -39,7 +40,8 @@ OfflineRenderer::OfflineRenderer(const std::string& soundFont, double sampleRate
     }
     fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
     fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
-    synth_ = std::make_unique<Synthesizer>(std::move(settings));
+    synth_ =
+        std::make_unique<Synthesizer>(std::make_unique<Synthesizer::Fluid>(std::move(settings)));
     std::string error;
     if (!synth_->loadSoundFont(soundFont_, error)) {
         const std::vector<std::string> log = FluidLog::Take();
@@ -99,8 +101,8 @@ std::size_t OfflineRenderer::Render(const NoteArrays& notes, float speed, double
         if (stopped) {
             break;
         }
-        fluid_synth_write_float(synth_->synth(), kChunkFrames, left.data(), 0, 1, right.data(), 0,
-                                1);
+        fluid_synth_write_float(synth_->fluid().synth.get(), kChunkFrames, left.data(), 0, 1,
+                                right.data(), 0, 1);
         for (std::size_t i = 0; i < static_cast<std::size_t>(kChunkFrames); ++i) {
             interleaved[2 * i] = left[i];
             interleaved[2 * i + 1] = right[i];

@@ -4,6 +4,7 @@
 #include "sound/SoundError.h"
 #include "sound/SoundFontLocator.h"
 #include "sound/Synthesizer.h"
+#include "sound/SynthesizerFluid.h"
 
 #ifdef KORRIN_HAVE_ALSA
 #include <alsa/asoundlib.h>
@@ -140,7 +141,8 @@ SoundStatus SoundEngine::Open() {
     status.soundFont = font.path;
     const int periodSize = options_.periodSize > 0 ? options_.periodSize : kDefaultPeriodSize;
     auto running = std::make_unique<Running>();
-    running->synth = std::make_unique<Synthesizer>(MakeSettings(options_, periodSize));
+    running->synth = std::make_unique<Synthesizer>(
+        std::make_unique<Synthesizer::Fluid>(MakeSettings(options_, periodSize)));
     std::string error;
     if (!running->synth->loadSoundFont(font.path, error)) {
         status.state = SoundState::NoSoundFont;
@@ -153,9 +155,9 @@ SoundStatus SoundEngine::Open() {
     std::string failures;
     QuietenAlsa();
     for (const std::string& name : DriversToTry(options_)) {
-        fluid_settings_setstr(running->synth->settings(), "audio.driver", name.c_str());
-        running->driver.reset(
-            new_fluid_audio_driver(running->synth->settings(), running->synth->synth()));
+        Synthesizer::Fluid& fluid = running->synth->fluid();
+        fluid_settings_setstr(fluid.settings.get(), "audio.driver", name.c_str());
+        running->driver.reset(new_fluid_audio_driver(fluid.settings.get(), fluid.synth.get()));
         if (running->driver) {
             status.audioDriver = name;
             break;

@@ -1,6 +1,7 @@
 #include "sound/Synthesizer.h"
 
 #include "sound/SoundError.h"
+#include "sound/SynthesizerFluid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,52 +23,53 @@ FluidSettingsPtr SettingsAt(double sampleRate) {
 
 } // namespace
 
-Synthesizer::Synthesizer(double sampleRate) : Synthesizer(SettingsAt(sampleRate)) {}
+Synthesizer::Synthesizer(double sampleRate)
+    : Synthesizer(std::make_unique<Fluid>(SettingsAt(sampleRate))) {}
 
-Synthesizer::Synthesizer(FluidSettingsPtr settings)
-    : settings_(std::move(settings)), synth_(nullptr, delete_fluid_synth),
-      sequencer_(nullptr, delete_fluid_sequencer) {
-    synth_.reset(new_fluid_synth(settings_.get()));
-    if (!synth_) {
+Synthesizer::Synthesizer(std::unique_ptr<Fluid> fluid) : fluid_(std::move(fluid)) {
+    Fluid& f = *fluid_;
+    f.synth.reset(new_fluid_synth(f.settings.get()));
+    if (!f.synth) {
         throw SoundError("FluidSynth could not create a synthesizer");
     }
-    fluid_settings_getnum(settings_.get(), "synth.sample-rate", &sampleRate_);
+    fluid_settings_getnum(f.settings.get(), "synth.sample-rate", &sampleRate_);
     // Sample timer, not the system timer: the sequencer's time is the audio's time.
-    sequencer_.reset(new_fluid_sequencer2(0));
-    if (!sequencer_) {
+    f.sequencer.reset(new_fluid_sequencer2(0));
+    if (!f.sequencer) {
         throw SoundError("FluidSynth could not create a sequencer");
     }
-    synthClient_ = fluid_sequencer_register_fluidsynth(sequencer_.get(), synth_.get());
-    stepClient_ =
-        fluid_sequencer_register_client(sequencer_.get(), "korrin-playback", OnStepDue, this);
-    if (synthClient_ == FLUID_FAILED || stepClient_ == FLUID_FAILED) {
+    f.synthClient = fluid_sequencer_register_fluidsynth(f.sequencer.get(), f.synth.get());
+    f.stepClient = fluid_sequencer_register_client(f.sequencer.get(), "korrin-playback",
+                                                   Fluid::OnStepDue, this);
+    if (f.synthClient == FLUID_FAILED || f.stepClient == FLUID_FAILED) {
         throw SoundError("FluidSynth could not attach the sequencer to the synthesizer");
     }
 }
 
 Synthesizer::~Synthesizer() {
+    Fluid& f = *fluid_;
     // Clients first, while the synthesizer they point to still exists.
-    if (sequencer_) {
-        fluid_sequencer_remove_events(sequencer_.get(), -1, -1, -1);
-        if (stepClient_ != FLUID_FAILED) {
-            fluid_sequencer_unregister_client(sequencer_.get(), stepClient_);
+    if (f.sequencer) {
+        fluid_sequencer_remove_events(f.sequencer.get(), -1, -1, -1);
+        if (f.stepClient != FLUID_FAILED) {
+            fluid_sequencer_unregister_client(f.sequencer.get(), f.stepClient);
         }
-        if (synthClient_ != FLUID_FAILED) {
-            fluid_sequencer_unregister_client(sequencer_.get(), synthClient_);
+        if (f.synthClient != FLUID_FAILED) {
+            fluid_sequencer_unregister_client(f.sequencer.get(), f.synthClient);
         }
     }
-    sequencer_.reset();
-    synth_.reset();
+    f.sequencer.reset();
+    f.synth.reset();
 }
 
 void Synthesizer::renderAndDrop(int frames) {
     std::vector<float> left(static_cast<std::size_t>(frames));
     std::vector<float> right(static_cast<std::size_t>(frames));
-    fluid_synth_write_float(synth_.get(), frames, left.data(), 0, 1, right.data(), 0, 1);
+    fluid_synth_write_float(fluid_->synth.get(), frames, left.data(), 0, 1, right.data(), 0, 1);
 }
 
 bool Synthesizer::loadSoundFont(const std::string& path, std::string& error) {
-    if (fluid_synth_sfload(synth_.get(), path.c_str(), 1) == FLUID_FAILED) {
+    if (fluid_synth_sfload(fluid_->synth.get(), path.c_str(), 1) == FLUID_FAILED) {
         error = "FluidSynth could not load the SoundFont " + path;
         return false;
     }
@@ -75,23 +77,23 @@ bool Synthesizer::loadSoundFont(const std::string& path, std::string& error) {
 }
 
 void Synthesizer::noteOn(int note, int velocity) {
-    fluid_synth_noteon(synth_.get(), kMelodyChannel, note, velocity);
+    fluid_synth_noteon(fluid_->synth.get(), kMelodyChannel, note, velocity);
 }
 
 void Synthesizer::noteOff(int note) {
-    fluid_synth_noteoff(synth_.get(), kMelodyChannel, note);
+    fluid_synth_noteoff(fluid_->synth.get(), kMelodyChannel, note);
 }
 
 void Synthesizer::programChange(int program) {
-    fluid_synth_program_change(synth_.get(), kMelodyChannel, program);
+    fluid_synth_program_change(fluid_->synth.get(), kMelodyChannel, program);
 }
 
 void Synthesizer::allNotesOff() {
-    fluid_synth_all_notes_off(synth_.get(), -1);
+    fluid_synth_all_notes_off(fluid_->synth.get(), -1);
 }
 
 double Synthesizer::clockMs() {
-    return static_cast<double>(fluid_sequencer_get_tick(sequencer_.get()));
+    return static_cast<double>(fluid_sequencer_get_tick(fluid_->sequencer.get()));
 }
 
 void Synthesizer::schedule(const PlaybackStep& step) {
@@ -100,7 +102,7 @@ void Synthesizer::schedule(const PlaybackStep& step) {
         return;
     }
     fluid_event_set_source(event.get(), -1);
-    fluid_event_set_dest(event.get(), stepClient_);
+    fluid_event_set_dest(event.get(), fluid_->stepClient);
     fluid_event_timer(event.get(), nullptr);
     unsigned int tick = 0;
     {
@@ -114,7 +116,7 @@ void Synthesizer::schedule(const PlaybackStep& step) {
     }
     // Outside our lock: the sequencer calls OnStepDue under its own lock, which then takes
     // ours, so holding ours while asking for the sequencer's would deadlock.
-    if (fluid_sequencer_send_at(sequencer_.get(), event.get(), tick, 1) != FLUID_OK) {
+    if (fluid_sequencer_send_at(fluid_->sequencer.get(), event.get(), tick, 1) != FLUID_OK) {
         std::lock_guard lock(stepsMutex_);
         steps_.pop_back();
     }
@@ -128,13 +130,14 @@ std::size_t Synthesizer::pendingCount() {
 void Synthesizer::PerformDueSteps() {
     // The sample timer's sequencer starts at 0 ms, so its tick is the time it was last
     // advanced to; advancing it to that same time again delivers what is due and no more.
-    fluid_sequencer_process(sequencer_.get(), fluid_sequencer_get_tick(sequencer_.get()));
+    fluid_sequencer_process(fluid_->sequencer.get(),
+                            fluid_sequencer_get_tick(fluid_->sequencer.get()));
 }
 
 std::size_t Synthesizer::cancelPending() {
     // The sequencer calls OnStepDue under its own lock, and removing events takes that lock
     // too: once removed, no step of ours can still be on its way.
-    fluid_sequencer_remove_events(sequencer_.get(), -1, stepClient_, -1);
+    fluid_sequencer_remove_events(fluid_->sequencer.get(), -1, fluid_->stepClient, -1);
     std::lock_guard lock(stepsMutex_);
     const std::size_t dropped = steps_.size();
     steps_.clear();
@@ -142,7 +145,8 @@ std::size_t Synthesizer::cancelPending() {
     return dropped;
 }
 
-void Synthesizer::OnStepDue(unsigned int, fluid_event_t* event, fluid_sequencer_t*, void* data) {
+void Synthesizer::Fluid::OnStepDue(unsigned int, fluid_event_t* event, fluid_sequencer_t*,
+                                   void* data) {
     if (fluid_event_get_type(event) != FLUID_SEQ_TIMER) {
         return;
     }

@@ -2,11 +2,11 @@
 
 #include "music/NoteOutput.h"
 #include "music/PlaybackStep.h"
-#include "sound/FluidHandles.h"
 
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -19,9 +19,12 @@ namespace korrin {
 // may come from any thread.
 class Synthesizer : public NoteOutput {
 public:
-    // Creates the synthesizer with `settings` (audio.* may still be changed afterwards for a
-    // driver). Throws SoundError when FluidSynth cannot create it.
-    Synthesizer(FluidSettingsPtr settings);
+    // FluidSynth's objects (sound/SynthesizerFluid.h, for the library's own sources).
+    struct Fluid;
+
+    // Creates the synthesizer with the settings `fluid` holds (audio.* may still be changed
+    // afterwards for a driver). Throws SoundError when FluidSynth cannot create it.
+    explicit Synthesizer(std::unique_ptr<Fluid> fluid);
     // A synthesizer with FluidSynth's default settings at `sampleRate`, for offline rendering.
     explicit Synthesizer(double sampleRate);
     ~Synthesizer() override;
@@ -51,20 +54,13 @@ public:
     // Renders `frames` frames and drops them: offline, the sequencer's clock moves only so.
     void renderAndDrop(int frames);
 
-    fluid_settings_t* settings() { return settings_.get(); }
-    fluid_synth_t* synth() { return synth_.get(); }
+    Fluid& fluid() { return *fluid_; }
     double sampleRate() const { return sampleRate_; }
 
 private:
-    static void OnStepDue(unsigned int time, fluid_event_t* event, fluid_sequencer_t* sequencer,
-                          void* data);
     void PerformNextStep();
 
-    FluidSettingsPtr settings_;
-    FluidSynthPtr synth_;
-    FluidSequencerPtr sequencer_;
-    fluid_seq_id_t synthClient_ = -1;
-    fluid_seq_id_t stepClient_ = -1;
+    std::unique_ptr<Fluid> fluid_;
     double sampleRate_ = 44100.0;
 
     // Steps queued on the sequencer, in order: each timer event performs the front one, so

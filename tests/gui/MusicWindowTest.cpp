@@ -2,6 +2,7 @@
 // tempo feedback loops, Play/Stop/DonePlaying, instruments and closing during playback.
 #include "editor/MusicWindow.h"
 
+#include "FakeClockOutput.h"
 #include "RecordingOutput.h"
 #include "app/MenuBar1.h"
 #include "editor/BevelButton.h"
@@ -27,11 +28,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 using korrin::MusicWindow;
+using korrin::test::FakeClockOutput;
 using korrin::test::RecordingOutput;
 using Kind = RecordingOutput::Kind;
 
@@ -39,8 +39,13 @@ class MusicWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    RecordingOutput output_;
+    // Playbacks run on a clock the test moves: every step is handed over at once, and
+    // performed when the clock reaches it.
+    static constexpr double kEveryStepAtOnce = 1e12;
+    static constexpr double kPastAnyEnd = 1e9;
+    std::unique_ptr<FakeClockOutput> output_;
     std::unique_ptr<MusicWindow> window_;
+    double clockMs_ = 0.0;
 
     MusicWindow& w() { return *window_; }
     QString Text() { return w().EditField2->toPlainText(); }
@@ -51,18 +56,33 @@ private:
     int Caret() { return w().EditField2->textCursor().position(); }
     std::vector<int> NotesStarted() {
         std::vector<int> started;
-        for (const auto& event : output_.events()) {
+        for (const auto& event : output_->events()) {
             if (event.kind == Kind::NoteOn) {
                 started.push_back(event.value);
             }
         }
         return started;
     }
+    // Moves the clock past the end of the running playback and waits for its thread to
+    // finish, without running the event loop: its DonePlaying is then queued.
+    void EndPlayback() {
+        clockMs_ += kPastAnyEnd;
+        output_->setClock(clockMs_);
+        w().kestoNotePlayer.WaitUntilEnded();
+    }
+    // Lets the playback asked for play to its end: first its parse (made on the worker for
+    // long texts) arrives, then the clock passes the end and its DonePlaying is delivered.
+    void PlayOut() {
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!w().playWaitsForParse(), 10000); }();
+        EndPlayback();
+        QCoreApplication::processEvents();
+    }
     // Plays the field to its end and returns the notes it started.
     std::vector<int> PlayToTheEnd() {
-        output_.clear();
+        output_->clear();
         w().PushButton1_Action();
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 10000); }();
+        PlayOut();
+        [&] { QCOMPARE(w().PushButton1->text(), kPlay); }();
         return NotesStarted();
     }
     static const QString kPlay;
@@ -70,10 +90,14 @@ private:
 
 private slots:
     void init() {
-        output_.clear();
-        window_ = std::make_unique<MusicWindow>(&output_);
+        clockMs_ = 0.0;
+        output_ = std::make_unique<FakeClockOutput>(kEveryStepAtOnce, 0.0);
+        window_ = std::make_unique<MusicWindow>(output_.get());
     }
-    void cleanup() { window_.reset(); }
+    void cleanup() {
+        window_.reset();
+        output_.reset();
+    }
 
     // ---- The window and its controls
 
@@ -242,7 +266,7 @@ private slots:
                                         "1,4O4D8O3GABO4C4DO3GG O4E8CDEF#4GO3GG"));
         QCOMPARE(w().ListBox1->currentRow(), 0);
         QCOMPARE(w().kestoNotePlayer.Instrument(), 1);
-        QCOMPARE(output_.events().back(), (RecordingOutput::Event{Kind::Program, 0, 0}));
+        QCOMPARE(output_->events().back(), (RecordingOutput::Event{Kind::Program, 0, 0}));
         QCOMPARE(w().PushButton1->text(), kPlay);
         QVERIFY(!w().ApplyPB->isHidden()); // the application hides it, not the window
     }
@@ -388,10 +412,10 @@ private slots:
     // A real click under the red dot, then after an octave button (the scan reads it back).
     void keyboard_clickWritesTheNote() {
         SetField(QString(), 0);
-        output_.clear();
+        output_->clear();
         QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(305, 93));
         QCOMPARE(Text(), QStringLiteral("C"));
-        QCOMPARE(output_.events().front(), (RecordingOutput::Event{Kind::NoteOn, 60, 100}));
+        QCOMPARE(output_->events().front(), (RecordingOutput::Event{Kind::NoteOn, 60, 100}));
         w().OctBB_Action(5);
         const int c5 = (23 + 14) * 13 + 7; // the C two groups up
         QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(c5, 100));
@@ -544,15 +568,29 @@ private slots:
         QTest::mouseClick(w().PushButton1, Qt::LeftButton);
         QCOMPARE(w().PushButton1->text(), kStop);
         QCOMPARE(w().kestoNotePlayer.Speed(), 4.0f);
-        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 5000);
+        // Each note starts when the clock reaches it, and not before; the caption waits for
+        // the end.
+        QVERIFY(output_->waitIdle());
+        const std::vector<korrin::PlaybackStep> steps = output_->scheduled();
+        QCOMPARE(steps.size(), std::size_t{4}); // C, D, E, the end
+        QCOMPARE(NotesStarted(), std::vector<int>{48});
+        QVERIFY(steps[1].timeMs > 0.0);
+        QVERIFY(output_->advanceTo(steps[1].timeMs));
+        QCOMPARE(NotesStarted(), (std::vector<int>{48, 50}));
+        QVERIFY(output_->advanceTo(steps[2].timeMs));
+        QCOMPARE(NotesStarted(), (std::vector<int>{48, 50, 52}));
+        QCoreApplication::processEvents();
+        QCOMPARE(w().PushButton1->text(), kStop);
+        PlayOut();
+        QCOMPARE(w().PushButton1->text(), kPlay);
         std::vector<int> started;
-        for (const auto& event : output_.events()) {
+        for (const auto& event : output_->events()) {
             if (event.kind == Kind::NoteOn) {
                 started.push_back(event.value);
             }
         }
         QCOMPARE(started, (std::vector<int>{48, 50, 52}));
-        QCOMPARE(output_.events().back().kind, Kind::NoteOff);
+        QCOMPARE(output_->events().back().kind, Kind::NoteOff);
     }
 
     // The playback has ended but its DonePlaying is still queued: the button still shows Stop,
@@ -561,15 +599,14 @@ private slots:
         SetField(QStringLiteral("0C"), 0);
         w().NoteSpeed->setText(QStringLiteral("8.0"));
         w().PushButton1_Action();
-        for (int i = 0; i < 400 && w().kestoNotePlayer.isPlaying(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        EndPlayback();
         QVERIFY(!w().kestoNotePlayer.isPlaying());
         QCOMPARE(w().PushButton1->text(), kStop);
-        output_.clear();
+        output_->clear();
         w().PushButton1_Action();
         QCOMPARE(w().PushButton1->text(), kStop);
-        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 5000);
+        PlayOut();
+        QCOMPARE(w().PushButton1->text(), kPlay);
         QCOMPARE(NotesStarted(), std::vector<int>{48});
     }
 
@@ -577,21 +614,27 @@ private slots:
         SetField(QString(), 0);
         w().PushButton1_Action();
         QCOMPARE(w().PushButton1->text(), kStop);
-        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 2000);
+        // Nothing to hear: the thread ends without the clock moving.
+        w().kestoNotePlayer.WaitUntilEnded();
+        QCoreApplication::processEvents();
+        QCOMPARE(w().PushButton1->text(), kPlay);
     }
 
     void play_twiceQuicklyStopsWithoutDonePlaying() {
         SetField(QStringLiteral("1CCCC"), 0);
         w().PushButton1_Action();
         QCOMPARE(w().PushButton1->text(), kStop);
-        QTRY_VERIFY(!output_.events().empty() && output_.events().back().kind == Kind::NoteOn);
+        QVERIFY(output_->waitIdle());
+        QCOMPARE(output_->events().back().kind, Kind::NoteOn);
         w().PushButton1_Action();
         QCOMPARE(w().PushButton1->text(), kPlay);
         QVERIFY(!w().kestoNotePlayer.isPlaying());
-        const auto events = output_.events();
+        const auto events = output_->events();
         QCOMPARE(events.back(), (RecordingOutput::Event{Kind::NoteOff, 48, 0}));
-        QTest::qWait(100);
-        QCOMPARE(output_.events().size(), events.size());
+        // The steps Stop dropped never sound, however far the clock goes.
+        output_->setClock(kPastAnyEnd);
+        QCoreApplication::processEvents();
+        QCOMPARE(output_->events().size(), events.size());
         QCOMPARE(w().PushButton1->text(), kPlay);
     }
 
@@ -654,10 +697,11 @@ private slots:
         w().Parse().setParseHereLimit(0);
         w().NoteSpeed->setText(QStringLiteral("8.0"));
         SetField(QStringLiteral("0C"), 2);
-        output_.clear();
+        output_->clear();
         w().PushButton1_Action();
         w().EditField2->insertAt(2, QStringLiteral("D"));
-        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 10000);
+        PlayOut();
+        QCOMPARE(w().PushButton1->text(), kPlay);
         QCOMPARE(NotesStarted(), (std::vector<int>{48}));
         QCOMPARE(PlayToTheEnd(), (std::vector<int>{48, 50}));
     }
@@ -707,10 +751,11 @@ private slots:
         w().Parse().setParseHereLimit(0);
         w().NoteSpeed->setText(QStringLiteral("8.0"));
         SetField(QStringLiteral("0CDE"), 2);
-        output_.clear();
+        output_->clear();
         w().PlayFromCaret(false);
         w().EditField2->setCaretOffset(0);
-        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 10000);
+        PlayOut();
+        QCOMPARE(w().PushButton1->text(), kPlay);
         QCOMPARE(NotesStarted(), (std::vector<int>{50, 52}));
     }
 
@@ -726,11 +771,13 @@ private slots:
         SetField(QString(), 0);
         w().NoteSpeed->setText(QStringLiteral("2.0"));
         w().PushButton1_Action();
-        QTRY_COMPARE(w().PushButton1->text(), kPlay);
+        PlayOut();
+        QCOMPARE(w().PushButton1->text(), kPlay);
         w().NoteSpeed->setText(speed);
         w().PushButton1_Action();
         QCOMPARE(w().kestoNotePlayer.Speed(), 2.0f);
-        QTRY_COMPARE(w().PushButton1->text(), kPlay);
+        PlayOut();
+        QCOMPARE(w().PushButton1->text(), kPlay);
     }
 
     void donePlaying_isIgnoredWhenANewPlaybackRuns() {
@@ -738,7 +785,7 @@ private slots:
         w().PushButton1_Action();
         // A notification that was on its way before this playback started changes nothing.
         w().kestoNotePlayer.CallDonePlaying();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(w().PushButton1->text(), kStop);
         w().PushButton1_Action();
     }
@@ -765,20 +812,18 @@ private slots:
         window->EditField2->setPlainText(QString());
         window->PushButton1_Action();
         // Wait without running the event loop, so the notification stays queued.
-        for (int i = 0; i < 200 && window->kestoNotePlayer.isPlaying(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        window->kestoNotePlayer.WaitUntilEnded();
+        QVERIFY(!window->kestoNotePlayer.isPlaying());
         QCOMPARE(window->PushButton1->text(), kStop);
         delete window;
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     }
 
     void instrument_selectionSetsTheNotePlayer() {
-        output_.clear();
+        output_->clear();
         w().ListBox1->setCurrentRow(127);
         QCOMPARE(w().kestoNotePlayer.Instrument(), 128);
-        QCOMPARE(output_.events().back(), (RecordingOutput::Event{Kind::Program, 127, 0}));
+        QCOMPARE(output_->events().back(), (RecordingOutput::Event{Kind::Program, 127, 0}));
         QCOMPARE(w().ListBox1->item(127)->text(), QStringLiteral("Gunshot"));
         // Cleared: the list sends 0, which the editor ignores.
         QSignalSpy changes(w().ListBox1, &korrin::InstrumentList::InstrumentChanged);
@@ -809,13 +854,15 @@ private slots:
         window->show();
         window->EditField2->setPlainText(QStringLiteral("1CCCCCCCC"));
         window->PushButton1_Action();
-        QTest::qWait(30);
+        QVERIFY(output_->waitIdle());
+        QCOMPARE(NotesStarted(), std::vector<int>{48});
         window->close();
         QTRY_VERIFY(window.isNull());
-        const auto events = output_.events();
+        const auto events = output_->events();
         QCOMPARE(events.back().kind, Kind::NoteOff);
-        QTest::qWait(100);
-        QCOMPARE(output_.events().size(), events.size());
+        // The rest was dropped with the window: it never sounds.
+        output_->setClock(kPastAnyEnd);
+        QCOMPARE(output_->events().size(), events.size());
     }
 
     // Closed while Play waits for its parse: nothing plays once the parse is done.
@@ -852,9 +899,9 @@ private slots:
 
     void close_whenIdleSendsNothing() {
         w().show();
-        const auto before = output_.events();
+        const auto before = output_->events();
         w().close();
-        QCOMPARE(output_.events(), before);
+        QCOMPARE(output_->events(), before);
     }
 
     // ---- Apply and Import

@@ -66,8 +66,10 @@ private:
         cursor.setPosition(position, QTextCursor::KeepAnchor);
         w().EditField2->setTextCursor(cursor);
     }
+    // Waits until the playback thread has handed over all it can at the present clock; true
+    // when that makes at least `count` steps.
     bool WaitForSteps(std::size_t count) {
-        return QTest::qWaitFor([&] { return output_->scheduled().size() >= count; }, 10000);
+        return output_->waitIdle() && output_->scheduledCount() >= count;
     }
     void At(double clockMs) {
         output_->setClock(clockMs);
@@ -146,7 +148,9 @@ private slots:
         At(kDelayMs + 500.0);
         QCOMPARE(Highlight(w()), qMakePair(3, 4));
         output_->setClock(10000.0); // the playback thread sees its end and raises DonePlaying
-        QTRY_COMPARE_WITH_TIMEOUT(w().PushButton1->text(), kPlay, 5000);
+        w().kestoNotePlayer.WaitUntilEnded();
+        QCoreApplication::processEvents();
+        QCOMPARE(w().PushButton1->text(), kPlay);
         QCOMPARE(Highlight(w()), qMakePair(-1, -1));
         QVERIFY(w().KeyCan->litNotes().empty());
     }
@@ -201,11 +205,13 @@ private slots:
         w().PlayFromCaret(true);
         QVERIFY(WaitForSteps(1));
         At(kDelayMs + 29 * 500.0); // the last line
-        QTRY_COMPARE(w().kestoNotePlayer.EntryHeardNow().entry, std::size_t{30});
+        QVERIFY(output_->waitIdle());
+        QCOMPARE(w().kestoNotePlayer.EntryHeardNow().entry, std::size_t{30});
         w().Follower().Refresh();
         QVERIFY(w().EditField2->verticalScrollBar()->value() > 0);
         At(kDelayMs + 30 * 500.0); // round again: the first line
-        QTRY_COMPARE(w().kestoNotePlayer.EntryHeardNow().entry, std::size_t{1});
+        QVERIFY(output_->waitIdle());
+        QCOMPARE(w().kestoNotePlayer.EntryHeardNow().entry, std::size_t{1});
         w().Follower().Refresh();
         QCOMPARE(Highlight(w()), qMakePair(2, 3));
         QCOMPARE(w().EditField2->verticalScrollBar()->value(), 0);
@@ -329,7 +335,8 @@ private slots:
         w().PlayFromCaret(true);
         QVERIFY(WaitForSteps(2));
         At(kDelayMs + 3 * 500.0 + 250.0); // the second round's E
-        QTRY_COMPARE(w().kestoNotePlayer.EntryHeardNow().entry, std::size_t{3});
+        QVERIFY(output_->waitIdle());
+        QCOMPARE(w().kestoNotePlayer.EntryHeardNow().entry, std::size_t{3});
         const std::vector<int> pitches = StartedPitches(output_->scheduled());
         QVERIFY(pitches.size() >= 4);
         QCOMPARE(std::vector<int>(pitches.begin(), pitches.begin() + 4),
@@ -368,7 +375,7 @@ private slots:
 
         QTest::keyClick(w().EditField2, Qt::Key_F5, Qt::ControlModifier);
         QCOMPARE(w().PushButton1->text(), kStop);
-        QTest::qWait(50);
+        QVERIFY(output_->waitIdle());
         QVERIFY(w().kestoNotePlayer.isPlaying());
         QTest::keyClick(w().EditField2, Qt::Key_F5, Qt::ControlModifier);
         QCOMPARE(w().PushButton1->text(), kPlay);

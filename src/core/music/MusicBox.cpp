@@ -376,6 +376,10 @@ bool MusicBox::isPlaying() const {
     return transport_.isPlaying();
 }
 
+void MusicBox::WaitUntilEnded() {
+    transport_.WaitUntilEnded();
+}
+
 NoteArrays MusicBox::CopyOf(EntrySpan entries) const {
     const std::size_t first = std::max<std::size_t>(entries.first, 1);
     const std::size_t last = std::min(entries.last, EntryCount());

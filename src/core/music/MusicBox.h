@@ -121,6 +121,8 @@ public:
     void Stop();
     // True from Play until the playback has ended, by Stop or by reaching its end.
     bool isPlaying() const;
+    // Waits for the playback's thread to finish; see Transport::WaitUntilEnded.
+    void WaitUntilEnded();
     // DonePlaying: called once at the natural end of a playback, after the last note has been
     // heard and isPlaying() has become false, from the playback thread. The handler must not
     // block; it hands the news to where it is wanted (the editor posts it to the GUI thread,

@@ -60,6 +60,18 @@ void Transport::Stop() {
     tim_->Join();
 }
 
+void Transport::WaitUntilEnded() {
+    TimerThread* tim = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        tim = tim_.get();
+    }
+    // Only Play and Stop replace or join the thread, and they run on the caller's thread.
+    if (tim != nullptr) {
+        tim->Join();
+    }
+}
+
 bool Transport::isPlaying() const {
     std::lock_guard lock(mutex_);
     return isPlaying_;

@@ -37,6 +37,11 @@ public:
     void Stop();
     // True from Play until the playback has ended, by Stop or by reaching its end.
     bool isPlaying() const;
+    // Waits until the thread of the current or last playback has finished, DonePlaying
+    // included: a playback still running blocks the caller until it reaches its end. For a
+    // caller that moves the scheduler's clock itself; call it from the thread that plays and
+    // stops.
+    void WaitUntilEnded();
 
     // The entry heard now (0 when none), with its pitch and velocity.
     struct Heard {

@@ -3,12 +3,11 @@
 #include "common/BackgroundTask.h"
 #include "common/FileTypes1.h"
 #include "common/MessageBoxes.h"
+#include "editor/ImportSession.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "editor/PlainTextFill.h"
 #include "importdialog/ZanMidiWindowLayout.h"
-#include "music/LeadingNumber.h"
-#include "music/Saturate.h"
 #include "smf/ImportDialogRules.h"
 #include "smf/ReadWholeFile.h"
 
@@ -42,13 +41,9 @@ QPointer<ZanMidiWindow> gInstance;
 constexpr int kChannels = 16;
 constexpr int kListColumns = 6;
 
-struct Mapping {
-    const char* text;
-    double noteLen;
-};
-constexpr std::array<Mapping, 3> kMappings = {{{QT_TR_NOOP("8 = 8分音符"), 1.0},
-                                               {QT_TR_NOOP("8 = 16分音符"), 2.0},
-                                               {QT_TR_NOOP("8 = 32分音符"), 4.0}}};
+// The mapping menu's rows, in the order of ImportSession::kMappingFactors.
+constexpr std::array<const char*, ImportSession::kMappingFactors.size()> kMappingTexts = {
+    QT_TR_NOOP("8 = 8分音符"), QT_TR_NOOP("8 = 16分音符"), QT_TR_NOOP("8 = 32分音符")};
 
 // Neither button answers Return: Return belongs to the music-string field.
 QPushButton* WithoutDefault(QPushButton* button) {
@@ -113,22 +108,14 @@ QString ShownMusic(const QString& music) {
 
 // One conversion, made wherever it runs, with the text the result field will hold.
 struct ConvertedTrack {
-    std::size_t track = 0;
-    std::int32_t channel = 0;
-    double noteLen = 1.0;
-    bool faithful = false;
+    ConversionRequest request;
     FaithfulMusicResult converted;
     QString music;
     QString shown;
 
-    static ConvertedTrack Of(const ZanMidiClass& midi, std::size_t track, std::int32_t channel,
-                             double noteLen, bool faithful) {
-        ConvertedTrack out{track, channel, noteLen, faithful, {}, {}, {}};
-        if (faithful) {
-            out.converted = FaithfulConverter::Convert(midi, track, channel, noteLen);
-        } else {
-            out.converted.result = KestoMusicConverter::Convert(midi, track, channel, noteLen);
-        }
+    static ConvertedTrack Of(ConversionRequest request) {
+        ConvertedTrack out{std::move(request), {}, {}, {}};
+        out.converted = ImportSession::Convert(out.request);
         out.music = FromUtf8(out.converted.result.music);
         // Room for what OK appends (the tempo and the instrument), so that the import result
         // is made without copying a music string of megabytes on the GUI thread.
@@ -148,11 +135,9 @@ struct LoadedMidiFile {
     bool tooLarge = false;
     QByteArray head;
     QStringList labels;
-    std::size_t defaultTrack = 0;
     ConvertedTrack conversion; // of the default track, when there are tracks
 
-    static LoadedMidiFile Of(const QString& file, std::int32_t channel, double noteLen,
-                             bool faithful) {
+    static LoadedMidiFile Of(const QString& file, ConversionRequest request) {
         LoadedMidiFile out;
         WholeFile whole = ReadWholeFile(LocalPath(file));
         out.bytes = whole.bytes.size();
@@ -167,9 +152,9 @@ struct LoadedMidiFile {
             out.labels << FromUtf8(TrackLabel(tracks[i], i));
         }
         if (!tracks.empty()) {
-            out.defaultTrack = DefaultTrackIndex(tracks.size());
-            out.conversion =
-                ConvertedTrack::Of(*out.midi, out.defaultTrack, channel, noteLen, faithful);
+            request.midi = out.midi;
+            request.track = DefaultTrackIndex(tracks.size());
+            out.conversion = ConvertedTrack::Of(std::move(request));
         }
         return out;
     }
@@ -214,8 +199,8 @@ ZanMidiWindow::ZanMidiWindow(QWidget* parent) : QDialog(parent), work_(new Backg
 ZanMidiWindow::~ZanMidiWindow() {
     // The events of a file of tens of megabytes take a while to free: a thread of their own
     // does it (a worker still converting may hold them a little longer).
-    if (mMid) {
-        std::thread([midi = std::move(mMid)]() mutable { midi.reset(); }).detach();
+    if (auto midi = session_.ReleaseFile()) {
+        std::thread([midi = std::move(midi)]() mutable { midi.reset(); }).detach();
     }
 }
 
@@ -314,7 +299,7 @@ QString ZanMidiWindow::GetMidiData(const QString& file, std::int32_t noteLen) {
     if (file.isEmpty()) {
         return {};
     }
-    mNoteLen = noteLen;
+    session_.SetMappingFactor(noteLen);
     LoadMidiData(file);
     const bool taken = exec() == QDialog::Accepted;
     const QString result =
@@ -339,35 +324,31 @@ void ZanMidiWindow::LoadMidiData(const QString& file) {
             return;
         }
     }
-    // Whatever the new file yields, the previous file's result must not be taken over.
-    ClearResult();
-    mMid.reset();
-    fileBytes_ = 0;
+    ConversionRequest request = session_.BeginLoad();
+    ShowMusic(QString(), QString());
+    ShowResult();
     {
         const QSignalBlocker blocker(TrackPM);
         Lb->clear();
         TrackPM->clear();
     }
     ShowBusy(tr("読み込み中..."));
-    work_->Run(
-        [path, channel = mNoteCH, noteLen = mNoteLen, faithful = FaithfulCB->isChecked(), this] {
-            auto loaded = std::make_shared<const LoadedMidiFile>(
-                LoadedMidiFile::Of(path, channel, noteLen, faithful));
-            return std::function<void()>([this, path, loaded] { Loaded(path, *loaded); });
-        });
+    work_->Run([path, request = std::move(request), this]() mutable {
+        auto loaded =
+            std::make_shared<const LoadedMidiFile>(LoadedMidiFile::Of(path, std::move(request)));
+        return std::function<void()>([this, path, loaded] { Loaded(path, *loaded); });
+    });
 }
 
-// ImportResultText's join, made here: a music string of megabytes would otherwise go to UTF-8
-// and back on the GUI thread. Appended in place to the conversion's own text, which has room
-// for it once the dialog lets go of it.
+// The import result text, its tail joined by the session; appended in place to the
+// conversion's own text, which has room for it once the dialog lets go of it, so that a music
+// string of megabytes does not go to UTF-8 and back on the GUI thread.
 QString ZanMidiWindow::TakeResult() {
-    const QString separator = QString::fromLatin1(
-        kImportResultSeparator.data(), static_cast<qsizetype>(kImportResultSeparator.size()));
-    QString result = std::exchange(mResNote, QString());
+    QString result = std::exchange(resultMusic_, QString());
     if (result.isSharedWith(convertedMusic_)) {
         convertedMusic_.clear();
     }
-    result.append(separator).append(mResBpm).append(separator).append(mResInstNum);
+    result.append(FromUtf8(session_.ResultTail()));
     return result;
 }
 
@@ -378,37 +359,33 @@ bool ZanMidiWindow::busy() const {
 // A file that cannot be opened reads as one that is no Standard MIDI File: an empty tree. Either
 // way the user learns why the track menu stays empty.
 void ZanMidiWindow::Loaded(const QString& file, const LoadedMidiFile& loaded) {
+    session_.Loaded(loaded.midi, loaded.bytes);
     HideBusy();
-    mMid = loaded.midi;
-    fileBytes_ = loaded.bytes;
+    const ZanMidiClass& midi = *loaded.midi;
     if (loaded.tooLarge) {
         Tell(tr("「%1」を開けませんでした。%2 MiB を超えるファイルは読み込めません。")
                  .arg(QFileInfo(file).fileName())
                  .arg(kInputLimitBytes >> 20));
     } else if (!loaded.error.empty()) {
         Tell(OpenFailureText(file, loaded.error));
-    } else if (mMid->mTrack.empty()) {
+    } else if (midi.mTrack.empty()) {
         Tell(NoTracksText(file, loaded.head));
     }
     {
         // Rebuilding the menu must not convert half-listed tracks.
         const QSignalBlocker blocker(TrackPM);
-        ListHeader();
+        ListHeader(midi);
         ListTracks(loaded.labels);
     }
-    if (mMid->mTrack.empty()) {
+    if (!session_.track()) {
         return;
     }
     {
         const QSignalBlocker blocker(TrackPM);
-        TrackPM->setCurrentIndex(static_cast<int>(loaded.defaultTrack));
+        TrackPM->setCurrentIndex(static_cast<int>(*session_.track()));
     }
-    const ConvertedTrack& converted = loaded.conversion;
     // A choice made while the file loaded asks for a conversion of its own.
-    if (converted.channel == mNoteCH && converted.noteLen == mNoteLen &&
-        converted.faithful == FaithfulCB->isChecked()) {
-        ShowConverted(converted);
-    } else {
+    if (!ShowConverted(loaded.conversion)) {
         Convert2KestoMusic();
     }
 }
@@ -425,23 +402,24 @@ void ZanMidiWindow::ShowBusy(const QString& text) {
 void ZanMidiWindow::HideBusy() {
     BusyST->setVisible(false);
     BusyBar->setVisible(false);
-    ConvPB->setEnabled(haveResult_);
+    ConvPB->setEnabled(session_.CanTake());
 }
 
 void ZanMidiWindow::reject() {
     // Cancel while loading ends the import; what the worker still makes goes nowhere.
     work_->Cancel();
+    session_.Cancelled();
     HideBusy();
     QDialog::reject();
 }
 
-void ZanMidiWindow::ListHeader() {
+void ZanMidiWindow::ListHeader(const ZanMidiClass& midi) {
     Lb->clear();
     TrackPM->clear();
     AddData(tr("Header情報"), {}, {}, {}, {}, {});
-    AddData(tr("フォーマット"), QString::number(mMid->mFormat), {}, {}, {}, {});
-    AddData(tr("トラック数"), QString::number(mMid->mNumTracks), {}, {}, {}, {});
-    AddData(tr("四分音符Ticks"), QString::number(mMid->mDeltatime), {}, {}, {}, {});
+    AddData(tr("フォーマット"), QString::number(midi.mFormat), {}, {}, {}, {});
+    AddData(tr("トラック数"), QString::number(midi.mNumTracks), {}, {}, {}, {});
+    AddData(tr("四分音符Ticks"), QString::number(midi.mDeltatime), {}, {}, {}, {});
     AddData({}, {}, {}, {}, {}, {});
     AddData(tr("トラックデータ"), {}, {}, {}, {}, {});
 }
@@ -465,79 +443,79 @@ void ZanMidiWindow::AddData(const QString& c0, const QString& c1, const QString&
 
 // ---- Conversion
 
+void ZanMidiWindow::Convert2KestoMusic() {
+    Run(session_.Request());
+}
+
 // Small files convert at once; a large file's conversion runs off the GUI thread, and a newer
 // choice made meanwhile supersedes it, so what shows is always the current choice's result.
-void ZanMidiWindow::Convert2KestoMusic() {
-    if (!mMid || TrackPM->currentIndex() < 0) {
+void ZanMidiWindow::Run(std::optional<ConversionRequest> request) {
+    if (!request) {
         return;
     }
-    const auto track = static_cast<std::size_t>(TrackPM->currentIndex());
-    const bool faithful = FaithfulCB->isChecked();
-    if (fileBytes_ < convertInBackgroundFrom_ && !work_->busy()) {
-        ShowConverted(ConvertedTrack::Of(*mMid, track, mNoteCH, mNoteLen, faithful));
+    if (session_.fileBytes() < convertInBackgroundFrom_ && !work_->busy()) {
+        ShowConverted(ConvertedTrack::Of(std::move(*request)));
         return;
     }
     ShowBusy(tr("変換中..."));
-    work_->Run([midi = mMid, track, channel = mNoteCH, noteLen = mNoteLen, faithful, this] {
-        auto converted = std::make_shared<const ConvertedTrack>(
-            ConvertedTrack::Of(*midi, track, channel, noteLen, faithful));
-        return std::function<void()>([this, converted] {
-            HideBusy();
-            ShowConverted(*converted);
-        });
+    work_->Run([request = std::move(*request), this] {
+        auto converted = std::make_shared<const ConvertedTrack>(ConvertedTrack::Of(request));
+        return std::function<void()>([this, converted] { ShowConverted(*converted); });
     });
 }
 
-void ZanMidiWindow::ShowConverted(const ConvertedTrack& converted) {
-    const KestoMusicResult& result = converted.converted.result;
-    switch (result.outcome) {
-    case KestoMusicResult::Outcome::Converted:
-        ShowMusic(converted.music, converted.shown);
-        ShowConversion(result);
-        ShowReport(converted.faithful ? &converted.converted.report : nullptr);
+// The session takes the conversion if it is still the current choices' one; false if not.
+bool ZanMidiWindow::ShowConverted(const ConvertedTrack& converted) {
+    const ImportSession::Taken taken = session_.Take(converted.request, converted.converted);
+    if (!taken.current) {
+        return false;
+    }
+    if (taken.resultChanged) {
+        if (session_.haveResult()) {
+            ShowMusic(converted.music, converted.shown);
+        } else {
+            ShowMusic(QString(), QString());
+        }
+    }
+    ShowResult();
+    HideBusy();
+    Tell(taken.message);
+    return true;
+}
+
+// Everything but the music string, as the session holds it.
+void ZanMidiWindow::ShowResult() {
+    if (session_.haveResult()) {
+        BpmEF->setText(FromUtf8(session_.bpmText()));
+        // Writing the text it already holds raises no change, yet the label must take this
+        // form.
+        BpmEF_TextChange();
+    }
+    ShowReport();
+    IncludeZeroST->setVisible(session_.includeZero());
+    ConvPB->setEnabled(session_.CanTake());
+}
+
+void ZanMidiWindow::Tell(ImportSession::Message message) {
+    switch (message) {
+    case ImportSession::Message::None:
         break;
-    case KestoMusicResult::Outcome::NoChannelEvents:
-        // The previous result stays, so OK still takes over what the user last saw.
+    case ImportSession::Message::NoNotes:
         MessageBoxes::Current().Beep();
         Tell(tr("このトラックはノートデータを含んでいません..."));
         break;
-    case KestoMusicResult::Outcome::UnusableTiming:
-        ClearResult();
-        Tell(mMid->mDeltatime <= 0
-                 ? tr("このファイルは四分音符のTicks数が0のため、音符の長さを計算できません。"
-                      "別のファイルを読み込んでください。")
-                 : tr("音符の対応が正しくないため、変換できません。"));
+    case ImportSession::Message::ZeroDivision:
+        Tell(tr("このファイルは四分音符のTicks数が0のため、音符の長さを計算できません。"
+                "別のファイルを読み込んでください。"));
         break;
-    case KestoMusicResult::Outcome::NoSuchTrack:
+    case ImportSession::Message::UnusableMapping:
+        Tell(tr("音符の対応が正しくないため、変換できません。"));
         break;
-    }
-}
-
-void ZanMidiWindow::ShowConversion(const KestoMusicResult& result) {
-    mIncludeZero = result.includeZero;
-    mResInstNum = FromUtf8(result.program);
-    BpmEF->setText(FromUtf8(FormatBpm(result.bpm)));
-    // Writing the text it already holds raises no change, yet the label must take this form.
-    BpmEF_TextChange();
-    IncludeZeroST->setVisible(mIncludeZero);
-    haveResult_ = true;
-    ConvPB->setEnabled(true);
-    if (result.cut) {
+    case ImportSession::Message::MusicCut:
         Tell(tr("変換結果が大きすぎるため、音楽文字列は %1 MB で打ち切られています。")
                  .arg(KestoMusicConverter::kMusicLimitBytes >> 20));
+        break;
     }
-}
-
-// Nothing converted from the current file yet: OK would hand back a result built from
-// nothing, or from the previous file.
-void ZanMidiWindow::ClearResult() {
-    ShowMusic(QString(), QString());
-    ShowReport(nullptr);
-    IncludeZeroST->setVisible(false);
-    mIncludeZero = false;
-    mResInstNum.clear();
-    haveResult_ = false;
-    ConvPB->setEnabled(false);
 }
 
 // `shown` is `music` as ShownMusic lays it out for the field.
@@ -548,8 +526,9 @@ void ZanMidiWindow::ShowMusic(const QString& music, const QString& shown) {
 }
 
 // One line, elided should it not fit; the tooltip spells the counts out.
-void ZanMidiWindow::ShowReport(const FaithfulImportReport* report) {
-    if (report == nullptr) {
+void ZanMidiWindow::ShowReport() {
+    const auto& report = session_.report();
+    if (!report) {
         FaithfulReportST->clear();
         FaithfulReportST->setToolTip(QString());
         FaithfulReportST->setVisible(false);
@@ -635,51 +614,43 @@ void ZanMidiWindow::PushButton1_Action() {
 }
 
 void ZanMidiWindow::TrackPM_Change() {
-    Convert2KestoMusic();
+    Run(session_.ChooseTrack(TrackPM->currentIndex()));
 }
 
 void ZanMidiWindow::ChannelPM_Change() {
-    mNoteCH = ChannelPM->currentIndex();
-    Convert2KestoMusic();
+    Run(session_.ChooseChannel(ChannelPM->currentIndex()));
 }
 
 void ZanMidiWindow::NoteLenPM_Open() {
     const QSignalBlocker blocker(NoteLenPM);
-    for (const Mapping& mapping : kMappings) {
-        NoteLenPM->addItem(tr(mapping.text));
+    for (const char* text : kMappingTexts) {
+        NoteLenPM->addItem(tr(text));
     }
-    mNoteLen = 1.0;
+    session_.ChooseMapping(0);
     NoteLenPM->setCurrentIndex(0);
 }
 
 void ZanMidiWindow::NoteLenPM_Change() {
-    const int row = NoteLenPM->currentIndex();
-    if (row >= 0 && row < static_cast<int>(kMappings.size())) {
-        mNoteLen = kMappings[static_cast<std::size_t>(row)].noteLen;
-    }
-    Convert2KestoMusic();
+    Run(session_.ChooseMapping(NoteLenPM->currentIndex()));
 }
 
 void ZanMidiWindow::BpmEF_TextChange() {
-    const std::int32_t bpm = SaturateToInt32(LeadingNumber(ToUtf8(BpmEF->text())));
-    BpmST->setText(tr("(BPM = %1)").arg(bpm));
+    BpmST->setText(tr("(BPM = %1)").arg(session_.BpmTextChanged(ToUtf8(BpmEF->text()))));
 }
 
 void ZanMidiWindow::ConvPB_Action() {
-    // Untouched, the result is the conversion itself, without the display's line breaks. The
-    // field cannot be edited while a long result is still going in.
-    const bool edited = !musicFill_->busy() && KestoMusicEF->document()->isModified();
-    mResNote = edited ? KestoMusicEF->toPlainText() : convertedMusic_;
-    mResBpm = BpmEF->text();
+    // The field cannot be edited while a long result is still going in.
+    const auto music =
+        ImportSession::MusicOnOk(KestoMusicEF->document()->isModified(), musicFill_->busy());
+    resultMusic_ =
+        music == ImportSession::OkMusic::EditedText ? KestoMusicEF->toPlainText() : convertedMusic_;
     accept();
 }
 
 void ZanMidiWindow::FaithfulCB_Action() {
-    if (!FaithfulCB->isChecked()) {
-        // The report belongs to the faithful conversion, even if the rerun below fails.
-        ShowReport(nullptr);
-    }
-    Convert2KestoMusic();
+    auto request = session_.ChooseFaithful(FaithfulCB->isChecked());
+    ShowReport();
+    Run(std::move(request));
 }
 
 void ZanMidiWindow::CancelPB_Action() {

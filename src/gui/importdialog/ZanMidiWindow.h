@@ -1,15 +1,13 @@
 #pragma once
 
-#include "smf/FaithfulConverter.h"
-#include "smf/KestoMusicConverter.h"
-#include "smf/ZanMidiClass.h"
+#include "editor/ImportSession.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -61,8 +59,10 @@ public:
     void setConvertInBackgroundFrom(std::size_t bytes) { convertInBackgroundFrom_ = bytes; }
     void AddData(const QString& c0, const QString& c1, const QString& c2, const QString& c3,
                  const QString& c4, const QString& c5);
-    // Converts the selected track and channel with mNoteLen into the dialog's controls.
+    // Converts the chosen track, channel and mapping into the dialog's controls.
     void Convert2KestoMusic();
+    // The loaded file and the choices, the conversion's result and the rules tying them.
+    const ImportSession& Session() const { return session_; }
 
     // Handlers, named after the control and the event.
     void PushButton1_Action();
@@ -74,14 +74,6 @@ public:
     void ConvPB_Action();
     void CancelPB_Action();
     void FaithfulCB_Action();
-
-    std::shared_ptr<ZanMidiClass> mMid;
-    QString mResNote;
-    QString mResBpm;
-    double mNoteLen = 0;
-    bool mIncludeZero = false;
-    std::int32_t mNoteCH = 0;
-    QString mResInstNum;
 
     QPushButton* PushButton1;
     QTreeWidget* Lb;
@@ -119,16 +111,17 @@ private:
     void CreateFaithfulControls();
     void ConnectHandlers();
     void Loaded(const QString& file, const LoadedMidiFile& loaded);
-    void ShowConverted(const ConvertedTrack& converted);
+    void Run(std::optional<ConversionRequest> request);
+    bool ShowConverted(const ConvertedTrack& converted);
+    void ShowResult();
     void ShowBusy(const QString& text);
     void HideBusy();
-    void ListHeader();
+    void ListHeader(const ZanMidiClass& midi);
     void ListTracks(const QStringList& labels);
     void SelectDefaultTrack();
-    void ClearResult();
     void ShowMusic(const QString& music, const QString& shown);
-    void ShowReport(const FaithfulImportReport* report);
-    void ShowConversion(const KestoMusicResult& result);
+    void ShowReport();
+    void Tell(ImportSession::Message message);
     void Tell(const QString& text);
     QString TakeResult();
 
@@ -138,14 +131,14 @@ private:
 
     // Messages of a load that happened before the dialog showed.
     QStringList untold_;
-    // The music string as the last conversion wrote it.
+    ImportSession session_;
+    // The music string as the last conversion wrote it (the session holds the rest).
     QString convertedMusic_;
+    // The music OK took, until GetMidiData reads it.
+    QString resultMusic_;
     // Set on the shared instance: it ends once GetMidiData has read its result.
     bool endsAfterUse_ = false;
-    std::size_t fileBytes_ = 0;
     std::size_t convertInBackgroundFrom_ = kConvertInBackgroundBytes;
-    // The result shown can be taken with OK (kept while a conversion runs).
-    bool haveResult_ = false;
     BackgroundTask* work_;
     PlainTextFill* musicFill_;
 };

@@ -147,6 +147,25 @@ TEST(PlaybackTiming, EachEntryLastsItsDurationDividedBySpeedFromTheScheduledStar
     EXPECT_EQ(box.LastPitch(), 65);
 }
 
+// Once the clock has passed the end, waiting for the thread returns only after DonePlaying
+// has been raised: a test that steps the clock needs no time to let the thread finish.
+TEST(PlaybackEnd, WaitUntilEndedReturnsAfterDonePlaying) {
+    FakeClockOutput out(kEveryStepAtOnce, 0.0);
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.WaitUntilEnded(); // no playback yet: returns at once
+    box.ParseLine("O4CD");
+    box.Play();
+    ASSERT_TRUE(out.waitIdle());
+    EXPECT_TRUE(box.isPlaying());
+    out.setClock(kLongAfter);
+    box.WaitUntilEnded();
+    EXPECT_EQ(done.count(), 1);
+    EXPECT_FALSE(box.isPlaying());
+    box.WaitUntilEnded(); // already joined
+    EXPECT_EQ(done.count(), 1);
+}
+
 TEST(PlaybackTiming, ASpeedChangeRetimesTheSoundingEntryAndEverythingQueuedAfterIt) {
     FakeClockOutput out(kEveryStepAtOnce, 0.0);
     MusicBox box(&out);

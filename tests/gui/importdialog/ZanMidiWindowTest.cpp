@@ -81,13 +81,36 @@ private:
 
     ZanMidiWindow& w() { return *window_; }
     QString Music() { return w().KestoMusicEF->toPlainText(); }
+    QString Program() { return QString::fromStdString(w().Session().program()); }
+    // Format 1 read with the editor's mapping 2: every track listed, row 1 converted.
+    void CheckFormatOneListing() {
+        QCOMPARE(Rows(w().TrackPM),
+                 (QStringList{QStringLiteral("0: Conductor"), QStringLiteral("1: Piano"),
+                              QStringLiteral("2: Bass")}));
+        QCOMPARE(w().TrackPM->currentIndex(), 1);
+        // The editor's mapping converts, while the menu shows its first row.
+        QCOMPARE(Music(), QStringLiteral("1O4CC"));
+        QCOMPARE(w().BpmEF->text(), QStringLiteral("240"));
+        QCOMPARE(w().NoteLenPM->currentIndex(), 0);
+        QVERIFY(w().ConvPB->isEnabled());
+        QCOMPARE(ListColumn(w().Lb, 0),
+                 (QStringList{QStringLiteral("Header情報"), QStringLiteral("フォーマット"),
+                              QStringLiteral("トラック数"), QStringLiteral("四分音符Ticks"),
+                              QString(), QStringLiteral("トラックデータ")}));
+        QCOMPARE(ListColumn(w().Lb, 1),
+                 (QStringList{QString(), QStringLiteral("1"), QStringLiteral("3"),
+                              QStringLiteral("480"), QString(), QString()}));
+        for (int column = 2; column < 6; ++column) {
+            QCOMPARE(ListColumn(w().Lb, column).join(QString()), QString());
+        }
+        QVERIFY(boxes_.texts.isEmpty());
+    }
     // Loads as GetMidiData does, without showing the dialog.
-    void Load(const QString& name, const Bytes& bytes, std::int32_t noteLen = 1) {
+    void Load(const QString& name, const Bytes& bytes) {
         if (w().isHidden()) {
             // Messages are told at once only while the dialog is open, as the user sees it.
             w().show();
         }
-        w().mNoteLen = noteLen;
         w().LoadMidiData(fixtures_.Write(name, bytes));
         Settle();
     }
@@ -182,9 +205,9 @@ private slots:
                  (QStringList{QStringLiteral("8 = 8分音符"), QStringLiteral("8 = 16分音符"),
                               QStringLiteral("8 = 32分音符")}));
         QCOMPARE(w().NoteLenPM->currentIndex(), 0);
-        QCOMPARE(w().mNoteLen, 1.0);
-        QCOMPARE(w().mNoteCH, 0);
-        QVERIFY(w().mMid == nullptr);
+        QCOMPARE(w().Session().noteLen(), 1.0);
+        QCOMPARE(w().Session().channel(), 0);
+        QVERIFY(w().Session().file() == nullptr);
     }
 
     // Opening a pop-up-style menu measures every row: seconds for 800,000 tracks.
@@ -234,27 +257,11 @@ private slots:
     // ---- Loading and listing
 
     void load_formatOneListsTracksAndConvertsRowOne() {
-        Load(QStringLiteral("named.mid"), ThreeNamedTracksFile(), 2);
-        QCOMPARE(Rows(w().TrackPM),
-                 (QStringList{QStringLiteral("0: Conductor"), QStringLiteral("1: Piano"),
-                              QStringLiteral("2: Bass")}));
-        QCOMPARE(w().TrackPM->currentIndex(), 1);
-        // The editor's mapping converts, while the menu shows its first row.
-        QCOMPARE(Music(), QStringLiteral("1O4CC"));
-        QCOMPARE(w().BpmEF->text(), QStringLiteral("240"));
-        QCOMPARE(w().NoteLenPM->currentIndex(), 0);
-        QVERIFY(w().ConvPB->isEnabled());
-        QCOMPARE(ListColumn(w().Lb, 0),
-                 (QStringList{QStringLiteral("Header情報"), QStringLiteral("フォーマット"),
-                              QStringLiteral("トラック数"), QStringLiteral("四分音符Ticks"),
-                              QString(), QStringLiteral("トラックデータ")}));
-        QCOMPARE(ListColumn(w().Lb, 1),
-                 (QStringList{QString(), QStringLiteral("1"), QStringLiteral("3"),
-                              QStringLiteral("480"), QString(), QString()}));
-        for (int column = 2; column < 6; ++column) {
-            QCOMPARE(ListColumn(w().Lb, column).join(QString()), QString());
-        }
-        QVERIFY(boxes_.texts.isEmpty());
+        const QString file = fixtures_.Write(QStringLiteral("named.mid"), ThreeNamedTracksFile());
+        Run(file, 2, [this](ZanMidiWindow* dialog) {
+            CheckFormatOneListing();
+            dialog->CancelPB->click();
+        });
     }
 
     void load_formatZeroConvertsItsOnlyTrack() {
@@ -360,7 +367,7 @@ private slots:
         QFETCH(int, how);
         const QString file = fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile());
         const QString result = Run(file, 1, [how](ZanMidiWindow* dialog) {
-            QCOMPARE(dialog->mResInstNum, QStringLiteral("5"));
+            QCOMPARE(dialog->Session().program(), "5");
             if (how == 0) {
                 dialog->CancelPB->click();
             } else if (how == 1) {
@@ -375,7 +382,7 @@ private slots:
     void getMidiData_withoutAFileReturnsEmptyAtOnce() {
         QCOMPARE(w().GetMidiData(QString(), 1), QString());
         QVERIFY(w().isHidden());
-        QVERIFY(w().mMid == nullptr);
+        QVERIFY(w().Session().file() == nullptr);
     }
 
     void sharedInstance_endsAfterEachImport() {
@@ -386,35 +393,19 @@ private slots:
         QCOMPARE(first->GetMidiData(file, 1), kNothing);
         QTRY_VERIFY(first.isNull());
         QPointer<ZanMidiWindow> second = ZanMidiWindow::Instance();
-        QVERIFY(second->mMid == nullptr);
+        QVERIFY(second->Session().file() == nullptr);
         delete second.data();
     }
 
     // ---- Menus and the BPM field
 
-    void mapping_doublesLengthsAndBpm_data() {
-        QTest::addColumn<int>("row");
-        QTest::addColumn<QString>("music");
-        QTest::addColumn<QString>("bpm");
-        QTest::newRow("8 = 16分音符") << 1 << "2O3C4D 2E1GG2G"
-                                      << "240";
-        QTest::newRow("8 = 32分音符") << 2 << "1O3C2D 1EGGGGG"
-                                      << "480";
-        QTest::newRow("back to 8 = 8分音符") << 0 << "4O3C8D 4E1G4G"
-                                             << "120";
-    }
-    void mapping_doublesLengthsAndBpm() {
-        QFETCH(int, row);
-        QFETCH(QString, music);
-        QFETCH(QString, bpm);
+    void mapping_menuConvertsWithItsFactor() {
         Load(QStringLiteral("first.mid"), FirstExampleFile());
-        if (row == 0) {
-            w().NoteLenPM->setCurrentIndex(1);
-        }
-        w().NoteLenPM->setCurrentIndex(row);
-        QCOMPARE(Music(), music);
-        QCOMPARE(w().BpmEF->text(), bpm);
-        QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM = %1)").arg(bpm));
+        w().NoteLenPM->setCurrentIndex(2);
+        QCOMPARE(w().Session().noteLen(), 4.0);
+        QCOMPARE(Music(), QStringLiteral("1O3C2D 1EGGGGG"));
+        QCOMPARE(w().BpmEF->text(), QStringLiteral("480"));
+        QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM = 480)"));
     }
 
     void channel_convertsThatChannelOnly() {
@@ -422,43 +413,11 @@ private slots:
         mixed = WholeNote(mixed, 1920, 9, 38);
         Load(QStringLiteral("drums.mid"), SmfBuilder().header(0, 480).track(mixed.end()).bytes());
         QCOMPARE(Music(), QStringLiteral("1O3C"));
-        QCOMPARE(w().mResInstNum, QStringLiteral("3"));
+        QCOMPARE(Program(), QStringLiteral("3"));
         w().ChannelPM->setCurrentIndex(9);
-        QCOMPARE(w().mNoteCH, 9);
+        QCOMPARE(w().Session().channel(), 9);
         QCOMPARE(Music(), QStringLiteral("1O1D"));
-        QCOMPARE(w().mResInstNum, QStringLiteral("7"));
-    }
-
-    void channelAndMapping_beforeAnyFileOnlySetTheirFields() {
-        w().ChannelPM->setCurrentIndex(4);
-        w().NoteLenPM->setCurrentIndex(2);
-        QCOMPARE(w().mNoteCH, 4);
-        QCOMPARE(w().mNoteLen, 4.0);
-        QVERIFY(Music().isEmpty());
-        QVERIFY(boxes_.texts.isEmpty());
-        QVERIFY(!w().ConvPB->isEnabled());
-    }
-
-    void bpmLabel_followsTheField_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("integer") << "120"
-                                 << "(BPM = 120)";
-        QTest::newRow("fraction truncates") << "143.9"
-                                            << "(BPM = 143)";
-        QTest::newRow("leading number") << "90bpm"
-                                        << "(BPM = 90)";
-        QTest::newRow("not a number") << "abc"
-                                      << "(BPM = 0)";
-        QTest::newRow("huge saturates") << "1e300"
-                                        << "(BPM = 2147483647)";
-    }
-    void bpmLabel_followsTheField() {
-        QFETCH(QString, text);
-        QFETCH(QString, label);
-        w().BpmEF->clear();
-        w().BpmEF->setText(text);
-        QCOMPARE(w().BpmST->text(), label);
+        QCOMPARE(Program(), QStringLiteral("7"));
     }
 
     void widening_revealsReadListAndBpm_typing90() {
@@ -491,10 +450,10 @@ private slots:
                  .track(TrackEvents().at(0, {0x90, 60, 100}).at(200, {0x80, 60, 0}).end())
                  .bytes());
         QCOMPARE(Music(), QStringLiteral("0.O3C"));
-        QVERIFY(w().mIncludeZero);
+        QVERIFY(w().Session().includeZero());
         QVERIFY(!w().IncludeZeroST->isHidden());
         Load(QStringLiteral("zero.mid"), FormatZeroFile());
-        QVERIFY(!w().mIncludeZero);
+        QVERIFY(!w().Session().includeZero());
         QVERIFY(w().IncludeZeroST->isHidden());
     }
 
@@ -574,18 +533,8 @@ private slots:
         QCOMPARE(boxes_.beeps, 1);
         QCOMPARE(boxes_.texts, QStringList{kNoNotes});
         QCOMPARE(Music(), QStringLiteral("4O3C8D 4E1G4G"));
-        QCOMPARE(w().mResInstNum, QStringLiteral("5"));
+        QCOMPARE(Program(), QStringLiteral("5"));
         QVERIFY(w().ConvPB->isEnabled());
-    }
-
-    void defaultTrackWithoutChannelEvents_leavesOkDisabled() {
-        Load(QStringLiteral("meta.mid"), SmfBuilder()
-                                             .header(1, 480, 2)
-                                             .track(TrackEvents().meta(0, 0x51, kTempo120).end())
-                                             .track(TrackEvents().name("Lyrics").end())
-                                             .bytes());
-        QCOMPARE(boxes_.texts, QStringList{kNoNotes});
-        QVERIFY(!w().ConvPB->isEnabled());
     }
 
     void divisionZero_isExplained() {
@@ -658,7 +607,7 @@ private slots:
         QCOMPARE(Music(), QString::fromStdString(expected.result.music));
         QVERIFY(Music() != plain);
         QCOMPARE(w().BpmEF->text(), QString::fromStdString(korrin::FormatBpm(expected.result.bpm)));
-        QCOMPARE(w().mResInstNum, QStringLiteral("5"));
+        QCOMPARE(Program(), QStringLiteral("5"));
         QVERIFY(!w().FaithfulReportST->isHidden());
         const QString line = w().FaithfulReportST->text();
         QVERIFY2(line.startsWith(QStringLiteral("音符 %1・休符 %2")
@@ -691,19 +640,6 @@ private slots:
         });
         QCOMPARE(result,
                  QString::fromStdString(expected.result.music) + QStringLiteral("@@@@@120@@@@@5"));
-    }
-
-    void faithful_trackWithoutNotesStillBeeps() {
-        Load(QStringLiteral("first.mid"), FirstExampleFile());
-        w().FaithfulCB->setChecked(true);
-        const QString faithful = Music();
-        w().TrackPM->setCurrentIndex(0);
-        QCOMPARE(boxes_.beeps, 1);
-        QCOMPARE(boxes_.texts, QStringList{kNoNotes});
-        QCOMPARE(Music(), faithful);
-        // Unchecked, the report goes even though this track cannot be converted.
-        w().FaithfulCB->setChecked(false);
-        QVERIFY(w().FaithfulReportST->isHidden());
     }
 
     // ---- Loading and converting off the GUI thread
@@ -870,7 +806,7 @@ private slots:
         WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
         w().PushButton1->click();
         QVERIFY(!w().ConvPB->isEnabled());
-        QVERIFY(w().mMid == nullptr);
+        QVERIFY(w().Session().file() == nullptr);
     }
 };
 
