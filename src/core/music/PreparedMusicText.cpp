@@ -13,8 +13,8 @@ constexpr std::string_view kRest = Notation::kRestWord;
 // Bytes the preparation changes or removes; everything else is copied in runs.
 constexpr std::array<bool, 256> kSpecialBytes = [] {
     std::array<bool, 256> table{};
-    for (unsigned char c : {'\r', '\n', ' ', '#', '$', ')'}) {
-        table[c] = true;
+    for (const char c : {'\r', '\n', ' ', '#', '$', ')'}) {
+        table[static_cast<unsigned char>(c)] = true;
     }
     return table;
 }();
