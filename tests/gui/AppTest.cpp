@@ -30,7 +30,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <chrono>
-#include <thread>
+#include <future>
 
 using korrin::App;
 using korrin::MenuBar1;
@@ -39,7 +39,11 @@ using korrin::Window2;
 
 namespace {
 
-constexpr int kSoundLoadMs = 3000; // well beyond the welcome window, on purpose
+// The SoundFont "loads" until the test lets it finish, so the editor is seen open while the
+// sound is still loading however slow the machine. The bound only keeps a failed test from
+// hanging at exit.
+std::promise<void> gSoundLoadGate;
+std::shared_future<void> gSoundLoaded = gSoundLoadGate.get_future().share();
 
 class RecordingMessageBoxes : public korrin::MessageBoxes {
 public:
@@ -55,7 +59,7 @@ public:
 };
 
 korrin::SoundSetup::Result SlowMissingSoundFont() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kSoundLoadMs));
+    gSoundLoaded.wait_for(std::chrono::seconds(60));
     korrin::SoundStatus status;
     status.state = korrin::SoundState::NoSoundFont;
     status.detail = "No General MIDI SoundFont was found.";
@@ -110,8 +114,6 @@ private slots:
             welcomeFirst = Window2::Existing() != nullptr && Window2::Existing()->isVisible() &&
                            Window2::Existing()->mWelcome && MusicWindow::Existing() == nullptr;
         });
-        QElapsedTimer clock;
-        clock.start();
         App::Instance()->Event_Open();
         QVERIFY(welcomeFirst);
         MusicWindow* editor = MusicWindow::Existing();
@@ -120,13 +122,15 @@ private slots:
         QVERIFY(!editor->ApplyPB->isVisible());
         QCOMPARE(editor->menuWidget(), Bar());
         // The SoundFont is still loading; the editor did not wait for it.
-        QVERIFY(clock.elapsed() < kSoundLoadMs);
+        QCoreApplication::processEvents();
         QVERIFY(boxes_.messages.empty());
+        gSoundLoadGate.set_value();
         QTRY_COMPARE_WITH_TIMEOUT(boxes_.messages.size(), 1u, 5000);
         QCOMPARE(boxes_.messages[0].parent, editor);
         QVERIFY(boxes_.messages[0].text.contains(QStringLiteral("SoundFontが見つからない")));
         QVERIFY(boxes_.messages[0].text.contains(QStringLiteral("編集はこのまま続けられます")));
-        QTest::qWait(50);
+        // The load's own notice and the editor's opening both ask for the message: one shows.
+        QCoreApplication::processEvents();
         QCOMPARE(boxes_.messages.size(), 1u);
         // Editing keeps working.
         editor->OctBB_Action(4);
