@@ -1,5 +1,7 @@
 #include "app/EditCommands.h"
 
+#include "editor/MusicStringField.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,12 +12,19 @@ namespace {
 
 bool IsTextField(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           qobject_cast<const MusicStringField*>(widget) != nullptr ||
            qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
            qobject_cast<const QTextEdit*>(widget) != nullptr;
 }
 
 void DeleteSelection(QLineEdit& field) {
     field.del();
+}
+
+void DeleteSelection(MusicStringField& field) {
+    if (field.textCursor().hasSelection()) {
+        field.insertPlainText(QString());
+    }
 }
 
 template <typename Field> void DeleteSelection(Field& field) {
@@ -71,6 +80,8 @@ void EditCommands::Run(Command command) {
     QWidget* target = TargetField();
     if (auto* line = qobject_cast<QLineEdit*>(target)) {
         RunOnField(*line, command);
+    } else if (auto* music = qobject_cast<MusicStringField*>(target)) {
+        RunOnField(*music, command);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
         RunOnField(*plain, command);
     } else if (auto* rich = qobject_cast<QTextEdit*>(target)) {

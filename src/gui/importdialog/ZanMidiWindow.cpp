@@ -125,17 +125,9 @@ std::filesystem::path LocalPath(const QString& file) {
 
 constexpr qsizetype kResultTailRoom = 64;
 
-// The music string shown in a field: Qt lays out a paragraph as a whole, and a large file's
-// track can make a music string of megabytes, so the field holds it in lines of bounded
-// length, as the editor does, which the parser reads as one string.
-QString ShownMusic(const QString& music) {
-    return music.size() > MusicStringField::kLineChunk ? MusicStringField::WithLineBreaks(music)
-                                                       : music;
-}
-
 } // namespace
 
-// One conversion, made wherever it runs, with the text the result field will hold.
+// One conversion, made wherever it runs, with the text the result field will hold as it is.
 struct ConvertedTrack {
     std::size_t track = 0;
     std::int32_t channel = 0;
@@ -143,11 +135,10 @@ struct ConvertedTrack {
     bool faithful = false;
     FaithfulMusicResult converted;
     QString music;
-    QString shown;
 
     static ConvertedTrack Of(const ZanMidiClass& midi, std::size_t track, std::int32_t channel,
                              double noteLen, bool faithful) {
-        ConvertedTrack out{track, channel, noteLen, faithful, {}, {}, {}};
+        ConvertedTrack out{track, channel, noteLen, faithful, {}, {}};
         if (faithful) {
             out.converted = FaithfulConverter::Convert(midi, track, channel, noteLen);
         } else {
@@ -157,7 +148,6 @@ struct ConvertedTrack {
         // Room for what OK appends (the tempo and the instrument), so that the import result
         // is made without copying a music string of megabytes on the GUI thread.
         out.music.reserve(out.music.size() + kResultTailRoom);
-        out.shown = ShownMusic(out.music);
         // The text lives on in `music`; the bytes are not needed twice.
         out.converted.result.music = std::string();
         return out;
@@ -279,13 +269,9 @@ void ZanMidiWindow::CreateTrackControls() {
 }
 
 void ZanMidiWindow::CreateResultControls() {
-    KestoMusicEF = new QPlainTextEdit(this);
+    KestoMusicEF = new MusicStringField(this);
     KestoMusicEF->setGeometry(10, 94, 370, 218);
     KestoMusicEF->setFont(DialogFont(12));
-    KestoMusicEF->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    KestoMusicEF->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Blanks are rare in a music string; wrap it anywhere.
-    KestoMusicEF->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     TrackPM = MakeMenu(this, QRect(103, 61, 188, 20));
     BpmEF = new QLineEdit(QStringLiteral("120"), this);
     BpmEF->setGeometry(410, 99, 80, 22);
@@ -559,7 +545,7 @@ void ZanMidiWindow::ShowConverted(const ConvertedTrack& converted) {
     const KestoMusicResult& result = converted.converted.result;
     switch (result.outcome) {
     case KestoMusicResult::Outcome::Converted:
-        ShowMusic(converted.music, converted.shown);
+        ShowMusic(converted.music);
         ShowConversion(result);
         ShowReport(converted.faithful ? &converted.converted.report : nullptr);
         break;
@@ -598,7 +584,7 @@ void ZanMidiWindow::ShowConversion(const KestoMusicResult& result) {
 // Nothing converted from the current file yet: OK would hand back a result built from
 // nothing, or from the previous file.
 void ZanMidiWindow::ClearResult() {
-    ShowMusic(QString(), QString());
+    ShowMusic(QString());
     ShowReport(nullptr);
     IncludeZeroST->setVisible(false);
     mIncludeZero = false;
@@ -607,11 +593,10 @@ void ZanMidiWindow::ClearResult() {
     ConvPB->setEnabled(false);
 }
 
-// `shown` is `music` as ShownMusic lays it out for the field.
-void ZanMidiWindow::ShowMusic(const QString& music, const QString& shown) {
+void ZanMidiWindow::ShowMusic(const QString& music) {
     convertedMusic_ = music;
-    // A result of megabytes goes in over several turns of the event loop.
-    musicFill_->Start(shown, false);
+    // A result of megabytes goes in over several turns of the event loop, unchanged.
+    musicFill_->Start(music);
 }
 
 // One line, elided should it not fit; the tooltip spells the counts out.
@@ -733,9 +718,9 @@ void ZanMidiWindow::BpmEF_TextChange() {
 }
 
 void ZanMidiWindow::ConvPB_Action() {
-    // Untouched, the result is the conversion itself, without the display's line breaks. The
-    // field cannot be edited while a long result is still going in.
-    const bool edited = !musicFill_->busy() && KestoMusicEF->document()->isModified();
+    // Untouched, the result is the conversion itself. The field cannot be edited while a long
+    // result is still going in.
+    const bool edited = !musicFill_->busy() && KestoMusicEF->isModified();
     mResNote = edited ? KestoMusicEF->toPlainText() : convertedMusic_;
     mResBpm = BpmEF->text();
     accept();

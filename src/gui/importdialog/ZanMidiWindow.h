@@ -15,7 +15,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
@@ -23,6 +22,7 @@ class QTreeWidget;
 namespace korrin {
 
 class BackgroundTask;
+class MusicStringField;
 class PlainTextFill;
 struct ConvertedTrack;
 struct LoadedMidiFile;
@@ -86,7 +86,7 @@ public:
     QPushButton* PushButton1;
     QTreeWidget* Lb;
     QPushButton* ConvPB;
-    QPlainTextEdit* KestoMusicEF;
+    MusicStringField* KestoMusicEF;
     QComboBox* TrackPM;
     QLineEdit* BpmEF;
     QLabel* StaticText1;
@@ -127,7 +127,7 @@ private:
     void ListTracks(const QStringList& labels);
     void SelectDefaultTrack();
     void ClearResult();
-    void ShowMusic(const QString& music, const QString& shown);
+    void ShowMusic(const QString& music);
     void ShowReport(const FaithfulImportReport* report);
     void ShowConversion(const KestoMusicResult& result);
     void Tell(const QString& text);
