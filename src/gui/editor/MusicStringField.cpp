@@ -513,6 +513,10 @@ void MusicStringField::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
+void MusicStringField::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void MusicStringField::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
