@@ -1,7 +1,10 @@
 // A 1 MB music string on one line, in the text widgets the editor could use (offscreen, the
 // editor's font and field size): the time to set the text, and one keystroke in the middle
 // with the repaint it causes (target: 16 ms at the 99th percentile; setting: 1 s).
-// Usage: QT_QPA_PLATFORM=offscreen bench_text_field [BYTES] [KEYSTROKES]
+// The keystroke is reported in wall time and in the GUI thread's CPU time: on a loaded
+// machine the wall time's tail is mostly waiting for a core.
+// Usage: QT_QPA_PLATFORM=offscreen bench_text_field [CHARACTERS] [KEYSTROKES]
+//        (KORRIN_BENCH_ONLY=N runs only the N-th of the variants listed at the end)
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,6 +30,12 @@ double Milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 QFont FieldFont() {
     QFont font(QStringLiteral("IPAGothic"));
     if (QFontInfo(font).family() != QStringLiteral("IPAGothic")) {
@@ -36,9 +46,8 @@ QFont FieldFont() {
     return font;
 }
 
-QString MusicOfSize(qsizetype chars) {
+QString MusicOfSize(qsizetype chars, const QString& piece) {
     QString text;
-    const QString piece = korrin::MusicWindow::DefaultMusicString();
     while (text.size() < chars) {
         text += piece;
     }
@@ -99,9 +108,9 @@ void Report(const char* what, std::vector<double> samples) {
                 at(0.99), samples.back(), samples.size());
 }
 
-void Measure(const Variant& variant, const QString& text, int keystrokes) {
-    std::printf("%s, %lld characters on one line\n", variant.name,
-                static_cast<long long>(text.size()));
+void Measure(const Variant& variant, const char* textName, const QString& text, int keystrokes) {
+    std::printf("%s, %lld characters of %s on one line\n", variant.name,
+                static_cast<long long>(text.size()), textName);
     std::unique_ptr<QWidget> widget = variant.make();
     widget->setFont(FieldFont());
     widget->resize(515, 92);
@@ -118,24 +127,30 @@ void Measure(const Variant& variant, const QString& text, int keystrokes) {
     variant.placeCaret(*widget, static_cast<int>(text.size() / 2));
     QApplication::processEvents();
     std::vector<double> samples;
+    std::vector<double> cpu;
     const QString keys = QStringLiteral("CDEFGAB");
     for (int i = 0; i < keystrokes; ++i) {
         const auto begin = Clock::now();
+        const double cpuBegin = ThreadCpuMilliseconds();
         QTest::keyClick(widget.get(), keys.at(i % keys.size()).toLatin1());
         variant.viewport(*widget)->repaint();
+        cpu.push_back(ThreadCpuMilliseconds() - cpuBegin);
         samples.push_back(Milliseconds(Clock::now() - begin));
     }
     Report("keystroke + repaint", samples);
+    Report("  the same, CPU time", cpu);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const qsizetype bytes = argc > 1 ? std::atoll(argv[1]) : 1024 * 1024;
+    const qsizetype chars = argc > 1 ? std::atoll(argv[1]) : 1024 * 1024;
     const int keystrokes = argc > 2 ? std::atoi(argv[2]) : 200;
-    const QString text = MusicOfSize(bytes);
+    const QString ascii = MusicOfSize(chars, korrin::MusicWindow::DefaultMusicString());
+    const QString japanese = MusicOfSize(chars, QStringLiteral("ドレミファ8O4C#D ソラシド"));
     const std::vector<Variant> variants = {
+        Field(),
         Field(),
         Stock("QPlainTextEdit, widget width, word or anywhere", QPlainTextEdit::WidgetWidth,
               QTextOption::WrapAtWordBoundaryOrAnywhere),
@@ -146,7 +161,10 @@ int main(int argc, char** argv) {
     const char* only = std::getenv("KORRIN_BENCH_ONLY");
     for (std::size_t i = 0; i < variants.size(); ++i) {
         if (only == nullptr || std::atoi(only) == static_cast<int>(i)) {
-            Measure(variants[i], text, keystrokes);
+            // The second run of the field types into a line of wide characters.
+            const bool wide = i == 1;
+            Measure(variants[i], wide ? "mostly japanese" : "ascii", wide ? japanese : ascii,
+                    keystrokes);
         }
     }
     return 0;

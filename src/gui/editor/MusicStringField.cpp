@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -149,6 +151,7 @@ void MusicStringField::Replace(int position, int removed, const QString& added, 
     lines_.Update(text_, position);
     UpdateScrollBar();
     viewport()->update();
+    QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     emit contentsChange(position, removed, static_cast<int>(added.size()));
     emit textChanged();
     emit cursorPositionChanged();
@@ -338,6 +341,7 @@ void MusicStringField::MoveCursor(int position, bool keepAnchor) {
     typing_ = false;
     ensureCursorVisible();
     viewport()->update();
+    QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     emit cursorPositionChanged();
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
