@@ -245,6 +245,19 @@ private slots:
         QCOMPARE(f().textCursor().position, 7);
     }
 
+    void drop_insertsTheTextExactlyWhereDropped() {
+        f().setPlainText(QStringLiteral("O4CDE"));
+        QMimeData data;
+        data.setText(QStringLiteral("ド\r\nレ"));
+        const QPointF at = f().cursorRect(3).topLeft() + QPointF(1, 4);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(f().viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(f().viewport(), &drop);
+        QCOMPARE(f().toPlainText(), QStringLiteral("O4Cド\r\nレDE"));
+    }
+
     void onMouseDown_takesThePressFirst() {
         f().setPlainText(QStringLiteral("O4CDE"));
         int calls = 0;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -39,6 +40,9 @@ MusicStringField::MusicStringField(QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
     viewport()->setCursor(Qt::IBeamCursor);
+    // Dropped text goes in where it is dropped (the viewport is where drags arrive).
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -556,6 +560,28 @@ void MusicStringField::contextMenuEvent(QContextMenuEvent* event) {
     menu.addSeparator();
     menu.addAction(tr("すべてを選択"), this, &MusicStringField::selectAll);
     menu.exec(event->globalPos());
+}
+
+void MusicStringField::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void MusicStringField::dragMoveEvent(QDragMoveEvent* event) {
+    if (readOnly_ || event->mimeData() == nullptr || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MusicStringField::dropEvent(QDropEvent* event) {
+    if (readOnly_ || event->mimeData() == nullptr || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    MoveCursor(PositionAt(event->position().toPoint()), false);
+    insertFromMimeData(event->mimeData());
+    event->acceptProposedAction();
 }
 
 // ---- Painting
