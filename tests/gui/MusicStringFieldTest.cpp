@@ -285,11 +285,12 @@ private slots:
         QVERIFY(f().toPlainText() == text);
     }
 
-    // ---- Every change is told, as QTextDocument::contentsChange tells it.
+    // ---- Every change is told, as QTextDocument::contentsChange tells it, and with its text.
 
-    void contentsChange_tellsEveryChange() {
+    void changeSignals_tellEveryChange() {
         f().setPlainText(QStringLiteral("O4CDE"));
         QSignalSpy spy(&f(), &MusicStringField::contentsChange);
+        QSignalSpy withText(&f(), &MusicStringField::textReplaced);
         using Change = QList<QVariant>;
         f().setCaretOffset(2);
         QTest::keyClicks(&f(), QStringLiteral("8"));
@@ -306,6 +307,18 @@ private slots:
         QCOMPARE(spy.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i) {
             QCOMPARE(spy.at(i), expected.at(i));
+        }
+        const QList<Change> expectedText = {
+            {2, QString(), QStringLiteral("8")},
+            {0, QString(), QStringLiteral("T")},
+            {0, QStringLiteral("T"), QString()},
+            {0, QStringLiteral("O4"), QStringLiteral("XYZ")},
+            {0, QStringLiteral("XYZ"), QStringLiteral("O4")},
+            {0, QStringLiteral("O48CDE"), QStringLiteral("AB")},
+        };
+        QCOMPARE(withText.size(), expectedText.size());
+        for (qsizetype i = 0; i < expectedText.size(); ++i) {
+            QCOMPARE(withText.at(i), expectedText.at(i));
         }
     }
 };

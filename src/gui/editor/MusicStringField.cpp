@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -140,6 +141,9 @@ void MusicStringField::Replace(int position, int removed, const QString& added, 
         }
         redo_.clear();
     }
+    static const QMetaMethod replaced = QMetaMethod::fromSignal(&MusicStringField::textReplaced);
+    const bool toldWithText = isSignalConnected(replaced);
+    const QString removedText = toldWithText ? text_.mid(position, removed) : QString();
     text_.replace(position, removed, added);
     const auto shift = [&](int at) {
         if (at >= position + removed) {
@@ -157,6 +161,9 @@ void MusicStringField::Replace(int position, int removed, const QString& added, 
     viewport()->update();
     QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     emit contentsChange(position, removed, static_cast<int>(added.size()));
+    if (toldWithText) {
+        emit textReplaced(position, removedText, added);
+    }
     emit textChanged();
     emit cursorPositionChanged();
 }

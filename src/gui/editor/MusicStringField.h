@@ -108,6 +108,9 @@ signals:
     // As QTextDocument::contentsChange: at `position`, `charsRemoved` characters were replaced
     // by `charsAdded`; emitted for every change of the text, whoever made it.
     void contentsChange(int position, int charsRemoved, int charsAdded);
+    // The same change with its text: `removed` was at `position` and `added` is there now
+    // (what an undo history needs; the removed text is copied only while this is connected).
+    void textReplaced(int position, const QString& removed, const QString& added);
     void textChanged();
     void cursorPositionChanged();
 
