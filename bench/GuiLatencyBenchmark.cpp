@@ -1,7 +1,7 @@
 // Two GUI latencies, measured on the real widgets (offscreen):
 //  1. a mouse press on the piano keyboard until the note reaches the output through PlayNote;
 //  2. one keystroke in the music-string field, including the repaint it causes, with a short
-//     and with a 100 KB music string.
+//     and with a 100 KB and a 1 MB music string on one line.
 // Usage: QT_QPA_PLATFORM=offscreen bench_gui_latency
 #include "common/Pictures.h"
 #include "editor/MusicStringField.h"
@@ -112,6 +112,7 @@ void Typing(int textBytes) {
     }
     text.truncate(textBytes);
     window.EditField2->setMusicString(text);
+    window.EditField2->finishSetting();
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "the window did not show\n");
@@ -141,5 +142,6 @@ int main(int argc, char** argv) {
     KeyPressOnTheSynthesizer();
     Typing(1024);
     Typing(100 * 1024);
+    Typing(1024 * 1024);
     return 0;
 }

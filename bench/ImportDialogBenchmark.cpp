@@ -4,13 +4,13 @@
 // of track, channel or mapping causes, checking the faithful conversion, and opening the track
 // menu.
 // Usage: QT_QPA_PLATFORM=offscreen bench_import_dialog FILE.mid [runs]
+#include "editor/MusicStringField.h"
 #include "importdialog/ZanMidiWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -14,8 +14,6 @@
 #include <QClipboard>
 #include <QSlider>
 #include <QTest>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,10 +133,7 @@ private slots:
              [&] { QTest::keyClicks(w().EditField2, QStringLiteral("8C")); }},
             {"selection typed over",
              [&] {
-                 QTextCursor cursor = w().EditField2->textCursor();
-                 cursor.setPosition(0);
-                 cursor.setPosition(1, QTextCursor::KeepAnchor);
-                 w().EditField2->setTextCursor(cursor);
+                 w().EditField2->setTextCursor({0, 1});
                  QTest::keyClicks(w().EditField2, QStringLiteral("4"));
              }},
         };
@@ -186,7 +181,7 @@ private slots:
         QCOMPARE(Now(), states.front());
         QVERIFY(!History().canUndo());
         Key(Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(w().EditField2->toPlainText().remove(QLatin1Char('\n')), big);
+        QCOMPARE(w().EditField2->toPlainText(), big);
         QCOMPARE(w().ListBox1->currentRow(), 7);
         CheckModelFollows();
         if (after == QLatin1String("button")) {
@@ -205,21 +200,17 @@ private slots:
         w().TakeImportResult(ImportResult(QStringLiteral("8C"), "100", "2"));
         QCOMPARE(Now(), (State{QStringLiteral("8C"), korrin::MusicBox::CalcBPM2TEMPO(100), 2}));
         Undo();
-        QCOMPARE(w().EditField2->toPlainText().remove(QLatin1Char('\n')), big);
+        QCOMPARE(w().EditField2->toPlainText(), big);
         QCOMPARE(w().ListBox1->currentRow(), 7);
         CheckModelFollows();
         Undo();
         QCOMPARE(Now(), start);
     }
 
-    // Changes of the document that leave its text as it was are no steps.
+    // Changes of the field that leave its text as it was are no steps.
     void sameText_isNoStep() {
         const QString text = w().EditField2->toPlainText();
-        QTextCursor cursor(w().EditField2->document());
-        cursor.select(QTextCursor::Document);
-        QTextCharFormat bold;
-        bold.setFontWeight(QFont::Bold);
-        cursor.mergeCharFormat(bold);
+        w().EditField2->setHighlight(0, 3, Qt::yellow);
         QVERIFY(!History().canUndo());
         w().EditField2->setPlainText(text);
         QVERIFY(!History().canUndo());
@@ -245,8 +236,8 @@ private slots:
         FinishLongImport();
         QTest::keyClicks(w().EditField2, QStringLiteral("CDE"));
         QCoreApplication::processEvents();
-        QVERIFY(!w().EditField2->document()->isUndoAvailable());
-        QVERIFY(!w().EditField2->document()->isUndoRedoEnabled());
+        QVERIFY(!w().EditField2->isUndoAvailable());
+        QVERIFY(!w().EditField2->isUndoRedoEnabled());
     }
 
     void reset_startsAFreshUnmodifiedDocument() {

@@ -25,8 +25,6 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QToolButton>
 #include <memory>
 
@@ -53,7 +51,7 @@ private:
         w().EditField2->setPlainText(text);
         w().EditField2->setCaretOffset(caret);
     }
-    int Caret() { return w().EditField2->textCursor().position(); }
+    int Caret() { return w().EditField2->textCursor().position; }
     std::vector<int> NotesStarted() {
         std::vector<int> started;
         for (const auto& event : output_->events()) {
@@ -327,10 +325,7 @@ private slots:
 
     void noteButtons_leaveASelectionInPlace() {
         w().EditField2->setPlainText(QStringLiteral("ABCDE"));
-        QTextCursor cursor = w().EditField2->textCursor();
-        cursor.setPosition(1);
-        cursor.setPosition(3, QTextCursor::KeepAnchor);
-        w().EditField2->setTextCursor(cursor);
+        w().EditField2->setTextCursor({1, 3});
         w().LenBB_Action(4);
         QCOMPARE(Text(), QStringLiteral("A4BCDE"));
         QCOMPARE(Caret(), 2);
@@ -938,42 +933,36 @@ private slots:
         QCOMPARE(w().ListBox1->currentRow(), row);
     }
 
-    // ---- Performance guard: typing must not cost in proportion to the text.
+    // ---- Long imported strings are taken over character for character.
 
-    // Qt lays out a paragraph as a whole on each keystroke, so a long music string is held as
-    // lines of bounded length; the parser must read it exactly as the single-line original.
-    void longMusicString_isHeldInBoundedLines() {
-        QString big;
-        while (big.size() < 100 * 1024) {
-            big += MusicWindow::DefaultMusicString();
-        }
-        w().TakeImportResult(big + QStringLiteral("@@@@@144@@@@@0"));
-        const QTextDocument* document = w().EditField2->document();
-        QVERIFY(document->blockCount() >= 100);
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            QVERIFY(block.length() <= korrin::MusicStringField::kLineChunk + 65);
-            // No break right after an octave letter, none before an accidental.
-            const QString line = block.text();
-            QVERIFY(!line.endsWith(QLatin1Char('O')));
-            QVERIFY(!line.startsWith(QLatin1Char('#')));
-        }
-        korrin::MusicBox original;
-        korrin::MusicBox shown;
-        original.ParseLine(big.toStdString());
-        shown.ParseLine(Text().toStdString());
-        QCOMPARE(shown.Pitch(), original.Pitch());
-        QCOMPARE(shown.Duration(), original.Duration());
-        // Typing in the middle still lands where the caret is.
-        w().EditField2->setFocus();
-        w().EditField2->setCaretOffset(50 * 1024);
-        QTest::keyClicks(w().EditField2, QStringLiteral("CDEFG"));
-        QCOMPARE(Text().mid(50 * 1024, 5), QStringLiteral("CDEFG"));
+    void import_longResultIsTakenOverExactly_data() {
+        QTest::addColumn<QString>("music");
+        const auto repeated = [](const QString& piece, qsizetype chars) {
+            QString text;
+            while (text.size() < chars) {
+                text += piece;
+            }
+            return text;
+        };
+        QTest::newRow("100 KB on one line")
+            << repeated(MusicWindow::DefaultMusicString(), 100 * 1024);
+        QTest::newRow("1 MB on one line") << repeated(QStringLiteral("O4CDEFGAB8>C<"), 1024 * 1024);
+        QTest::newRow("CR LF, CR and LF")
+            << repeated(QStringLiteral("O4CDE\r\nFGA\rB\n"), 8 * 1024);
+        QTest::newRow("japanese") << repeated(QStringLiteral("ドレミファソラシ"), 8 * 1024);
     }
-
-    void shortMusicString_isLeftAsItIs() {
-        QCOMPARE(korrin::MusicStringField::WithLineBreaks(QStringLiteral("O4CDE")),
-                 QStringLiteral("O4CDE"));
-        QCOMPARE(w().EditField2->document()->blockCount(), 1);
+    void import_longResultIsTakenOverExactly() {
+        QFETCH(QString, music);
+        w().TakeImportResult(music + QStringLiteral("@@@@@144@@@@@0"));
+        w().EditField2->finishSetting();
+        QCOMPARE(Text().size(), music.size());
+        QVERIFY(Text() == music);
+        // Typing in the middle lands where the caret is and leaves the rest as it was.
+        const int middle = static_cast<int>(music.size() / 2);
+        w().EditField2->setFocus();
+        w().EditField2->setCaretOffset(middle);
+        QTest::keyClicks(w().EditField2, QStringLiteral("CDEFG"));
+        QVERIFY(Text() == music.left(middle) + QStringLiteral("CDEFG") + music.mid(middle));
     }
 };
 

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 #include <memory>
 
 using korrin::MusicWindow;
@@ -30,11 +29,11 @@ const QString kStop = QStringLiteral("停止");
 
 // The highlighted characters [begin, end), or (-1, -1) for none.
 QPair<int, int> Highlight(const MusicWindow& w) {
-    const QList<QTextEdit::ExtraSelection> selections = w.EditField2->extraSelections();
-    if (selections.isEmpty()) {
+    const korrin::MusicStringField& field = *w.EditField2;
+    if (field.highlightBegin() == field.highlightEnd()) {
         return {-1, -1};
     }
-    return {selections.front().cursor.selectionStart(), selections.front().cursor.selectionEnd()};
+    return {field.highlightBegin(), field.highlightEnd()};
 }
 
 std::vector<int> StartedPitches(const std::vector<PlaybackStep>& steps) {
@@ -61,10 +60,7 @@ private:
     MusicWindow& w() { return *window_; }
     void SetField(const QString& text, int anchor, int position) {
         w().EditField2->setPlainText(text);
-        QTextCursor cursor = w().EditField2->textCursor();
-        cursor.setPosition(anchor);
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-        w().EditField2->setTextCursor(cursor);
+        w().EditField2->setTextCursor({anchor, position});
     }
     // Waits until the playback thread has handed over all it can at the present clock; true
     // when that makes at least `count` steps.
@@ -110,8 +106,8 @@ private slots:
             QCOMPARE(w().KeyCan->litNotes(), row.lit);
             // The text, the caret and the user's selection are never touched.
             QCOMPARE(w().EditField2->toPlainText(), text);
-            QCOMPARE(w().EditField2->textCursor().anchor(), 0);
-            QCOMPARE(w().EditField2->textCursor().position(), 2);
+            QCOMPARE(w().EditField2->textCursor().anchor, 0);
+            QCOMPARE(w().EditField2->textCursor().position, 2);
         }
         QCOMPARE(w().PushButton1->text(), kStop);
     }
@@ -121,11 +117,8 @@ private slots:
         w().PushButton1_Action();
         QVERIFY(WaitForSteps(3));
         At(kDelayMs);
-        const QList<QTextEdit::ExtraSelection> selections = w().EditField2->extraSelections();
-        QCOMPARE(selections.size(), 1);
-        QCOMPARE(selections.front().format.background().color(),
-                 PlaybackFollower::HighlightColour());
-        QVERIFY(!selections.front().format.hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(Highlight(w()), qMakePair(2, 3));
+        QCOMPARE(w().EditField2->highlightColour(), PlaybackFollower::HighlightColour());
     }
 
     void highlight_goesWhenStopped() {
@@ -186,12 +179,10 @@ private slots:
         At(kDelayMs + 60 * 500.0); // the D on the last line
         const int start = static_cast<int>(text.size()) - 1;
         QCOMPARE(Highlight(w()), qMakePair(start, start + 1));
-        QTextCursor at(w().EditField2->document());
-        at.setPosition(start);
-        const QRect line = w().EditField2->cursorRect(at);
+        const QRect line = w().EditField2->cursorRect(start);
         QVERIFY(line.top() >= 0);
         QVERIFY(line.bottom() <= w().EditField2->viewport()->height());
-        QCOMPARE(w().EditField2->textCursor().position(), 0);
+        QCOMPARE(w().EditField2->textCursor().position, 0);
     }
 
     void highlight_scrollsBackUpWhenALoopGoesRound() {

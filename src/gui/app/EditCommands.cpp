@@ -1,6 +1,7 @@
 #include "app/EditCommands.h"
 
 #include "editor/FieldHistory.h"
+#include "editor/MusicStringField.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -14,12 +15,19 @@ namespace {
 
 bool IsTextField(const QWidget* widget) {
     return qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           qobject_cast<const MusicStringField*>(widget) != nullptr ||
            qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
            qobject_cast<const QTextEdit*>(widget) != nullptr;
 }
 
 void DeleteSelection(QLineEdit& field) {
     field.del();
+}
+
+void DeleteSelection(MusicStringField& field) {
+    if (field.textCursor().hasSelection()) {
+        field.insertPlainText(QString());
+    }
 }
 
 template <typename Field> void DeleteSelection(Field& field) {
@@ -126,6 +134,8 @@ void EditCommands::Run(Command command) {
         command == Command::Undo ? history->Undo() : history->Redo();
     } else if (auto* line = qobject_cast<QLineEdit*>(target)) {
         RunOnField(*line, command);
+    } else if (auto* music = qobject_cast<MusicStringField*>(target)) {
+        RunOnField(*music, command);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
         RunOnField(*plain, command);
     } else if (auto* rich = qobject_cast<QTextEdit*>(target)) {

@@ -6,8 +6,6 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QSlider>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <algorithm>
 
 namespace korrin {
@@ -26,13 +24,7 @@ FieldHistory::FieldHistory(MusicStringField& field, QSlider& tempo, QListWidget&
     : field_(field), tempo_(tempo), instruments_(instruments) {
     field_.setProperty(kProperty, QVariant::fromValue(static_cast<QObject*>(this)));
     field_.setUndoRedoEnabled(false);
-    QTextDocument* document = field_.document();
-    // Whoever turns the field's own history back on (filling a long text does), it goes off
-    // again: two histories would hold every edit twice.
-    connect(
-        document, &QTextDocument::undoCommandAdded, this,
-        [document] { document->setUndoRedoEnabled(false); }, Qt::QueuedConnection);
-    connect(document, &QTextDocument::contentsChange, this,
+    connect(&field_, &MusicStringField::contentsChange, this,
             [this](int position, int removed, int) { ContentsChanged(position, removed); });
     connect(&tempo_, &QSlider::valueChanged, this,
             [this](int value) { document_.SetTempo(value); });
@@ -107,10 +99,8 @@ void FieldHistory::Apply(const MelodyDocument::Change& change) {
     const int offset = static_cast<int>(change.offset);
     const QString inserted = ToQString(change.inserted);
     applying_ = true;
-    QTextCursor cursor(field_.document());
-    cursor.setPosition(offset);
-    cursor.setPosition(offset + static_cast<int>(change.removedLength), QTextCursor::KeepAnchor);
-    cursor.insertText(inserted);
+    field_.setTextCursor({offset, offset + static_cast<int>(change.removedLength)});
+    field_.insertPlainText(inserted);
     applying_ = false;
     field_.setCaretOffset(offset + static_cast<int>(inserted.size()));
     field_.ensureCursorVisible();
@@ -132,11 +122,6 @@ void FieldHistory::ContentsChanged(int position, int removed) {
     if (open_ == Open::Import && !importing_ && !field_.isReadOnly()) {
         CloseStep();
     }
-    // After a text set by code emptied the field, only the filling joins it.
-    if (open_ == Open::SetText && (dispatching_ || !document_.text().empty())) {
-        CloseStep();
-    }
-    const bool filling = open_ == Open::SetText;
     const std::size_t before = document_.text().size();
     const auto length = static_cast<std::size_t>(FieldLength());
     const auto at = static_cast<std::size_t>(std::max(position, 0));
@@ -144,18 +129,11 @@ void FieldHistory::ContentsChanged(int position, int removed) {
     // two texts tell the exact size. What was added follows from them.
     const std::size_t gone =
         std::min(static_cast<std::size_t>(std::max(removed, 0)), before - std::min(at, before));
-    if (open_ == Open::None && !dispatching_ && length == 0 && before > 0) {
+    // A long text set by code goes in piece by piece with the field read-only meanwhile:
+    // all of it is one step, as an import is.
+    if (open_ == Open::None && field_.isReadOnly()) {
         document_.BeginStep();
-        open_ = Open::SetText;
-        // Ends with the call that set the text, if no filling follows.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (open_ == Open::SetText) {
-                    CloseStep();
-                }
-            },
-            Qt::QueuedConnection);
+        open_ = Open::Import;
     }
     if (at > before || length + gone < before || at + (length + gone - before) > length) {
         // Out of step: take the whole text, whose unchanged ends the model trims.
@@ -165,27 +143,19 @@ void FieldHistory::ContentsChanged(int position, int removed) {
         document_.Replace(at, gone, FieldText(static_cast<int>(at), static_cast<int>(put)),
                           typing_);
     }
-    if (filling) {
-        CloseStep();
-    }
     emit Changed();
 }
 
 int FieldHistory::FieldLength() const {
-    return field_.document()->characterCount() - 1;
+    return field_.textLength();
 }
 
 std::u16string FieldHistory::FieldText(int position, int length) const {
     if (length <= 0) {
         return {};
     }
-    QTextCursor cursor(field_.document());
-    cursor.setPosition(position);
-    cursor.setPosition(position + length, QTextCursor::KeepAnchor);
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return {reinterpret_cast<const char16_t*>(text.constData()),
-            static_cast<std::size_t>(text.size())};
+    const QStringView text = QStringView(field_.toPlainText()).mid(position, length);
+    return {reinterpret_cast<const char16_t*>(text.data()), static_cast<std::size_t>(text.size())};
 }
 
 bool FieldHistory::IsUndoKey(const QKeyEvent& key) {

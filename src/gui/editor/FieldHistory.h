@@ -15,7 +15,7 @@ class MusicStringField;
 
 // Undo and redo of the music string field through a MelodyDocument. The field keeps no undo
 // history of its own: every change of its text, whoever makes it (typing, the keyboard, the
-// note buttons, paste, an import), is recorded from the field's document, and an undo or redo
+// note buttons, paste, an import), is recorded from the field's change notices, and an undo or redo
 // is applied to the field without being recorded again. The tempo slider and the instrument
 // list are followed so that an import's step can restore and re-apply them.
 //
@@ -70,9 +70,8 @@ private:
     bool applying_ = false;
     bool typing_ = false;
     bool dispatching_ = false;
-    // A step that several changes of the document join: an import, or a whole text set by code
-    // (the document reports that as emptied, then filled).
-    enum class Open { None, Import, SetText };
+    // A step that several changes of the field join: an import, or a long text set by code.
+    enum class Open { None, Import };
     Open open_ = Open::None;
     bool importing_ = false;
 };

@@ -2,116 +2,687 @@
 
 #include "editor/PlainTextFill.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 namespace korrin {
 namespace {
 
-// How far past the chunk size a break may move to find a good place.
-constexpr int kBreakSearch = 64;
+// Room between the frame and the text, as in Qt's text fields.
+constexpr int kMargin = 4;
+// Typing merges into one undo step until a pause in this many characters.
+constexpr int kTypingMerge = 64;
 
-bool StartsANote(QChar c) {
-    const char16_t u = c.toUpper().unicode();
-    return (u >= u'A' && u <= u'G') || u == u'P' || u == u',';
-}
-
-bool IsOctaveLetter(QChar c) {
-    return c == QLatin1Char('O') || c == QLatin1Char('o');
+bool IsWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('#') || c == QLatin1Char('+') ||
+           c == QLatin1Char('-');
 }
 
 } // namespace
 
 MusicStringField::MusicStringField(QWidget* parent)
-    : QPlainTextEdit(parent), fill_(std::make_unique<PlainTextFill>(*this)) {
-    setTabChangesFocus(true);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // A music string has no blanks to break at; wrap it anywhere.
-    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    : QAbstractScrollArea(parent), fill_(std::make_unique<PlainTextFill>(*this)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_KeyCompression, false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    // Dropped text goes in where it is dropped (the viewport is where drags arrive).
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(1);
+    Relayout();
 }
 
 MusicStringField::~MusicStringField() = default;
 
-int MusicStringField::caretOffset() const {
-    return textCursor().selectionStart();
-}
-
-void MusicStringField::setCaretOffset(int offset) {
-    QTextCursor cursor = textCursor();
-    const int end = document()->characterCount() - 1;
-    cursor.setPosition(std::clamp(offset, 0, end));
-    setTextCursor(cursor);
-}
-
-void MusicStringField::insertAt(int offset, const QString& text) {
-    const int end = document()->characterCount() - 1;
-    const int at = std::clamp(offset, 0, end);
-    // A cursor of its own edits only the affected block and keeps the field's undo history.
-    QTextCursor cursor(document());
-    cursor.setPosition(at);
-    cursor.insertText(text);
-    setCaretOffset(at + static_cast<int>(text.size()));
-}
-
-QString MusicStringField::WithLineBreaks(const QString& text) {
-    QString out;
-    int lineLength = 0;
-    AppendWithLineBreaks(text, 0, text.size(), lineLength, out);
-    return out;
-}
-
-void MusicStringField::AppendWithLineBreaks(const QString& text, qsizetype begin, qsizetype end,
-                                            int& lineLength, QString& out) {
-    out.reserve(out.size() + (end - begin) + (end - begin) / kLineChunk + 1);
-    for (qsizetype i = begin; i < end; ++i) {
-        const QChar c = text.at(i);
-        const bool goodPlace = StartsANote(c) && i > 0 && !IsOctaveLetter(text.at(i - 1));
-        if (lineLength >= kLineChunk && (goodPlace || lineLength >= kLineChunk + kBreakSearch)) {
-            out += QLatin1Char('\n');
-            lineLength = 0;
-        }
-        out += c;
-        lineLength = (c == QLatin1Char('\n') || c == QLatin1Char('\r')) ? 0 : lineLength + 1;
-    }
-}
+// ---- Setting and reading the text
 
 void MusicStringField::setMusicString(const QString& text) {
     setMusicString(text, text.size());
 }
 
 void MusicStringField::setMusicString(const QString& text, qsizetype length) {
-    fill_->Start(text, length, length > kLineChunk);
+    fill_->Start(text, length);
 }
 
 void MusicStringField::finishSetting() {
     fill_->Finish();
 }
 
-void MusicStringField::insertFromMimeData(const QMimeData* source) {
-    if (source != nullptr && source->hasText() && source->text().size() > kLineChunk) {
-        insertPlainText(WithLineBreaks(source->text()));
+void MusicStringField::setPlainText(const QString& text) {
+    undo_.clear();
+    redo_.clear();
+    Replace(0, textLength(), text, false);
+    // The caret starts at the beginning, not after the new text.
+    cursor_ = {};
+    modified_ = false;
+    verticalScrollBar()->setValue(0);
+}
+
+void MusicStringField::appendPiece(const QString& text) {
+    Replace(textLength(), 0, text, false);
+}
+
+void MusicStringField::insertPlainText(const QString& text) {
+    typing_ = false;
+    ReplaceSelection(text);
+}
+
+int MusicStringField::caretOffset() const {
+    return cursor_.selectionStart();
+}
+
+void MusicStringField::setCaretOffset(int offset) {
+    MoveCursor(std::clamp(offset, 0, textLength()), false);
+}
+
+void MusicStringField::insertAt(int offset, const QString& text) {
+    const int at = std::clamp(offset, 0, textLength());
+    typing_ = false;
+    Replace(at, 0, text, true);
+    setCaretOffset(at + static_cast<int>(text.size()));
+}
+
+void MusicStringField::setTextCursor(Cursor cursor) {
+    cursor_.anchor = std::clamp(cursor.anchor, 0, textLength());
+    MoveCursor(std::clamp(cursor.position, 0, textLength()), true);
+}
+
+void MusicStringField::setReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+}
+
+void MusicStringField::setUndoRedoEnabled(bool enabled) {
+    undoEnabled_ = enabled;
+    if (!enabled) {
+        undo_.clear();
+        redo_.clear();
+    }
+}
+
+void MusicStringField::setHighlight(int begin, int end, const QColor& colour) {
+    highlightBegin_ = std::clamp(begin, 0, textLength());
+    highlightEnd_ = std::clamp(end, highlightBegin_, textLength());
+    highlightColour_ = colour;
+    viewport()->update();
+}
+
+// ---- Changing the text
+
+void MusicStringField::Replace(int position, int removed, const QString& added, bool recordUndo) {
+    if (recordUndo && undoEnabled_) {
+        const bool merge = typing_ && !undo_.empty() && removed == 0 &&
+                           undo_.back().position + undo_.back().added.size() == position &&
+                           undo_.back().added.size() < kTypingMerge;
+        if (merge) {
+            undo_.back().added += added;
+        } else {
+            undo_.push_back({position, text_.mid(position, removed), added, cursor_});
+        }
+        redo_.clear();
+    }
+    static const QMetaMethod replaced = QMetaMethod::fromSignal(&MusicStringField::textReplaced);
+    const bool toldWithText = isSignalConnected(replaced);
+    const QString removedText = toldWithText ? text_.mid(position, removed) : QString();
+    text_.replace(position, removed, added);
+    const auto shift = [&](int at) {
+        if (at >= position + removed) {
+            return at - removed + static_cast<int>(added.size());
+        }
+        return std::min(at, position);
+    };
+    cursor_ = {shift(cursor_.anchor), shift(cursor_.position)};
+    highlightBegin_ = highlightEnd_ = 0;
+    if (recordUndo) {
+        modified_ = true;
+    }
+    lines_.Update(text_, position);
+    UpdateScrollBar();
+    viewport()->update();
+    QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    emit contentsChange(position, removed, static_cast<int>(added.size()));
+    if (toldWithText) {
+        emit textReplaced(position, removedText, added);
+    }
+    emit textChanged();
+    emit cursorPositionChanged();
+}
+
+void MusicStringField::ReplaceSelection(const QString& text) {
+    if (readOnly_) {
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    const int start = cursor_.selectionStart();
+    Replace(start, cursor_.selectionEnd() - start, text, true);
+    cursor_ = {start + static_cast<int>(text.size()), start + static_cast<int>(text.size())};
+    desiredX_ = -1;
+    ensureCursorVisible();
 }
+
+void MusicStringField::undo() {
+    if (readOnly_ || undo_.empty()) {
+        return;
+    }
+    typing_ = false;
+    const Edit edit = undo_.back();
+    undo_.pop_back();
+    Replace(edit.position, static_cast<int>(edit.added.size()), edit.removed, false);
+    cursor_ = edit.before;
+    redo_.push_back(edit);
+    modified_ = true;
+    ensureCursorVisible();
+}
+
+void MusicStringField::redo() {
+    if (readOnly_ || redo_.empty()) {
+        return;
+    }
+    typing_ = false;
+    const Edit edit = redo_.back();
+    redo_.pop_back();
+    Replace(edit.position, static_cast<int>(edit.removed.size()), edit.added, false);
+    const int after = edit.position + static_cast<int>(edit.added.size());
+    cursor_ = {after, after};
+    undo_.push_back(edit);
+    modified_ = true;
+    ensureCursorVisible();
+}
+
+void MusicStringField::cut() {
+    if (readOnly_ || !cursor_.hasSelection()) {
+        return;
+    }
+    copy();
+    typing_ = false;
+    ReplaceSelection(QString());
+}
+
+void MusicStringField::copy() {
+    if (!cursor_.hasSelection()) {
+        return;
+    }
+    const int start = cursor_.selectionStart();
+    QApplication::clipboard()->setText(text_.mid(start, cursor_.selectionEnd() - start));
+}
+
+void MusicStringField::paste() {
+    if (readOnly_) {
+        return;
+    }
+    insertFromMimeData(QApplication::clipboard()->mimeData());
+}
+
+void MusicStringField::insertFromMimeData(const QMimeData* source) {
+    if (source == nullptr || !source->hasText()) {
+        return;
+    }
+    typing_ = false;
+    ReplaceSelection(source->text());
+}
+
+void MusicStringField::selectAll() {
+    cursor_.anchor = 0;
+    MoveCursor(textLength(), true);
+}
+
+// ---- Layout
+
+void MusicStringField::Relayout() {
+    const QFontMetricsF metrics(font());
+    cellWidth_ = std::max(1.0, metrics.horizontalAdvance(QLatin1Char('0')));
+    lineHeight_ = std::max(1, static_cast<int>(std::ceil(metrics.lineSpacing())));
+    ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
+    const int width = viewport()->width() - 2 * kMargin;
+    const int columns = std::max(1, static_cast<int>(width / cellWidth_));
+    const int topLine = lines_.count() > 0 ? lines_.start(verticalScrollBar()->value()) : 0;
+    lines_.Reset(text_, columns);
+    UpdateScrollBar();
+    verticalScrollBar()->setValue(lines_.lineOf(topLine));
+    viewport()->update();
+}
+
+int MusicStringField::VisibleLines() const {
+    return std::max(1, (viewport()->height() - kMargin) / lineHeight_);
+}
+
+void MusicStringField::UpdateScrollBar() {
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(VisibleLines());
+    bar->setRange(0, std::max(0, lines_.count() - VisibleLines()));
+}
+
+double MusicStringField::XOf(int position) const {
+    const int line = lines_.lineOf(position);
+    int cells = 0;
+    for (int i = lines_.start(line); i < position && i < textLength(); ++i) {
+        cells += WrappedLines::CellsOf(text_.at(i));
+    }
+    return kMargin + cells * cellWidth_;
+}
+
+QRect MusicStringField::cursorRect(int position) const {
+    const int at = std::clamp(position, 0, textLength());
+    const int top = kMargin + (lines_.lineOf(at) - verticalScrollBar()->value()) * lineHeight_;
+    return QRect(static_cast<int>(XOf(at)), top, 1, lineHeight_);
+}
+
+void MusicStringField::ensureVisible(int position) {
+    const int line = lines_.lineOf(std::clamp(position, 0, textLength()));
+    QScrollBar* bar = verticalScrollBar();
+    if (line < bar->value()) {
+        bar->setValue(line);
+    } else if (line >= bar->value() + VisibleLines()) {
+        bar->setValue(line - VisibleLines() + 1);
+    }
+}
+
+int MusicStringField::PositionInLine(int line, double x) const {
+    const int begin = lines_.start(line);
+    const int end = lines_.end(text_, line);
+    double left = kMargin;
+    for (int i = begin; i < end; ++i) {
+        const double width = WrappedLines::CellsOf(text_.at(i)) * cellWidth_;
+        if (width > 0 && x < left + width / 2) {
+            return i;
+        }
+        left += width;
+    }
+    // At a wrap the line's last position shows on the next line: stop before the last character.
+    if (line + 1 < lines_.count() && end == lines_.start(line + 1) && end > begin) {
+        return PreviousPosition(end);
+    }
+    return end;
+}
+
+int MusicStringField::PositionAt(QPoint point) const {
+    const int row = (point.y() - kMargin) / lineHeight_ - (point.y() < kMargin ? 1 : 0);
+    const int line = std::clamp(verticalScrollBar()->value() + row, 0, lines_.count() - 1);
+    return PositionInLine(line, point.x());
+}
+
+int MusicStringField::NextPosition(int position) const {
+    if (position >= textLength()) {
+        return textLength();
+    }
+    const QChar c = text_.at(position);
+    const bool pair = position + 1 < textLength() &&
+                      ((c.isHighSurrogate() && text_.at(position + 1).isLowSurrogate()) ||
+                       (c == QLatin1Char('\r') && text_.at(position + 1) == QLatin1Char('\n')));
+    return position + (pair ? 2 : 1);
+}
+
+int MusicStringField::PreviousPosition(int position) const {
+    if (position <= 0) {
+        return 0;
+    }
+    const QChar c = text_.at(position - 1);
+    const bool pair =
+        position >= 2 && ((c.isLowSurrogate() && text_.at(position - 2).isHighSurrogate()) ||
+                          (c == QLatin1Char('\n') && text_.at(position - 2) == QLatin1Char('\r')));
+    return position - (pair ? 2 : 1);
+}
+
+// ---- Caret and keys
+
+void MusicStringField::MoveCursor(int position, bool keepAnchor) {
+    cursor_.position = position;
+    if (!keepAnchor) {
+        cursor_.anchor = position;
+    }
+    typing_ = false;
+    ensureCursorVisible();
+    viewport()->update();
+    QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    emit cursorPositionChanged();
+}
+
+bool MusicStringField::MoveByKey(QKeyEvent& event) {
+    const bool extend = event.modifiers().testFlag(Qt::ShiftModifier);
+    const bool control = event.modifiers().testFlag(Qt::ControlModifier);
+    const int line = lines_.lineOf(cursor_.position);
+    int target = cursor_.position;
+    bool vertical = false;
+    const auto lineMove = [&](int to) {
+        vertical = true;
+        if (desiredX_ < 0) {
+            desiredX_ = XOf(cursor_.position);
+        }
+        target = PositionInLine(std::clamp(to, 0, lines_.count() - 1), desiredX_);
+        if (to < 0) {
+            target = 0;
+        } else if (to >= lines_.count()) {
+            target = textLength();
+        }
+    };
+    switch (event.key()) {
+    case Qt::Key_Left:
+        target = !extend && cursor_.hasSelection() ? cursor_.selectionStart()
+                                                   : PreviousPosition(cursor_.position);
+        break;
+    case Qt::Key_Right:
+        target = !extend && cursor_.hasSelection() ? cursor_.selectionEnd()
+                                                   : NextPosition(cursor_.position);
+        break;
+    case Qt::Key_Up:
+        lineMove(line - 1);
+        break;
+    case Qt::Key_Down:
+        lineMove(line + 1);
+        break;
+    case Qt::Key_PageUp:
+        lineMove(line - VisibleLines());
+        break;
+    case Qt::Key_PageDown:
+        lineMove(line + VisibleLines());
+        break;
+    case Qt::Key_Home:
+        target = control ? 0 : lines_.start(line);
+        break;
+    case Qt::Key_End:
+        target = control ? textLength() : lines_.end(text_, line);
+        break;
+    default:
+        return false;
+    }
+    if (!vertical) {
+        desiredX_ = -1;
+    }
+    MoveCursor(target, extend);
+    return true;
+}
+
+void MusicStringField::keyPressEvent(QKeyEvent* event) {
+    const std::pair<QKeySequence::StandardKey, void (MusicStringField::*)()> commands[] = {
+        {QKeySequence::Copy, &MusicStringField::copy},
+        {QKeySequence::Cut, &MusicStringField::cut},
+        {QKeySequence::Paste, &MusicStringField::paste},
+        {QKeySequence::Undo, &MusicStringField::undo},
+        {QKeySequence::Redo, &MusicStringField::redo},
+        {QKeySequence::SelectAll, &MusicStringField::selectAll},
+    };
+    for (const auto& [key, command] : commands) {
+        if (event->matches(key)) {
+            (this->*command)();
+            return;
+        }
+    }
+    if (MoveByKey(*event)) {
+        return;
+    }
+    const bool erase = event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete;
+    if (erase && !readOnly_) {
+        if (!cursor_.hasSelection()) {
+            const bool back = event->key() == Qt::Key_Backspace;
+            cursor_.anchor =
+                back ? PreviousPosition(cursor_.position) : NextPosition(cursor_.position);
+        }
+        typing_ = false;
+        ReplaceSelection(QString());
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!readOnly_) {
+            typing_ = false;
+            ReplaceSelection(QStringLiteral("\n"));
+        }
+        return;
+    }
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
+                           !event->modifiers().testFlag(Qt::ControlModifier);
+    if (printable && !readOnly_) {
+        const bool wasTyping = typing_;
+        typing_ = !cursor_.hasSelection() && wasTyping;
+        ReplaceSelection(typed);
+        typing_ = true;
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+// A Japanese input method composes in place (drawn at the caret, not yet part of the text) and
+// then commits what was chosen.
+void MusicStringField::inputMethodEvent(QInputMethodEvent* event) {
+    if (readOnly_) {
+        event->ignore();
+        return;
+    }
+    if (event->replacementLength() > 0) {
+        const int from = std::clamp(cursor_.position + event->replacementStart(), 0, textLength());
+        const int to = std::clamp(from + event->replacementLength(), from, textLength());
+        cursor_ = {from, to};
+    }
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        typing_ = false;
+        ReplaceSelection(event->commitString());
+    }
+    preedit_ = event->preeditString();
+    viewport()->update();
+    event->accept();
+}
+
+QVariant MusicStringField::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // The surrounding text is the caret's line: the whole text may be megabytes.
+    const int line = lines_.lineOf(cursor_.position);
+    const int lineStart = lines_.start(line);
+    switch (query) {
+    case Qt::ImEnabled:
+        return !readOnly_;
+    case Qt::ImCursorRectangle:
+        return cursorRect();
+    case Qt::ImFont:
+        return font();
+    case Qt::ImSurroundingText:
+        return text_.mid(lineStart, lines_.end(text_, line) - lineStart);
+    case Qt::ImCursorPosition:
+        return cursor_.position - lineStart;
+    case Qt::ImAnchorPosition:
+        return std::clamp(cursor_.anchor - lineStart, 0, lines_.end(text_, line) - lineStart);
+    case Qt::ImCurrentSelection:
+        return text_.mid(cursor_.selectionStart(),
+                         cursor_.selectionEnd() - cursor_.selectionStart());
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhMultiLine);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// ---- Mouse
 
 void MusicStringField::mousePressEvent(QMouseEvent* event) {
     if (onMouseDown && onMouseDown(*event)) {
         return;
     }
-    QPlainTextEdit::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    desiredX_ = -1;
+    MoveCursor(PositionAt(event->position().toPoint()),
+               event->modifiers().testFlag(Qt::ShiftModifier));
+}
+
+void MusicStringField::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons().testFlag(Qt::LeftButton)) {
+        MoveCursor(PositionAt(event->position().toPoint()), true);
+    }
+}
+
+void MusicStringField::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void MusicStringField::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const int at = PositionAt(event->position().toPoint());
+    int begin = at;
+    int end = at;
+    while (begin > 0 && IsWordCharacter(text_.at(begin - 1))) {
+        --begin;
+    }
+    while (end < textLength() && IsWordCharacter(text_.at(end))) {
+        ++end;
+    }
+    cursor_.anchor = begin;
+    MoveCursor(end, true);
 }
 
 void MusicStringField::contextMenuEvent(QContextMenuEvent* event) {
-    // The secondary click already brought up the Edit menu in onMouseDown; the field's own
-    // context menu would be a second one.
     event->accept();
+    // In the editor the secondary click already brought up the Edit menu in onMouseDown.
+    if (onMouseDown) {
+        return;
+    }
+    QMenu menu(this);
+    const bool editable = !readOnly_;
+    menu.addAction(tr("取り消し"), this, &MusicStringField::undo)
+        ->setEnabled(editable && !undo_.empty());
+    menu.addSeparator();
+    menu.addAction(tr("切り取り"), this, &MusicStringField::cut)
+        ->setEnabled(editable && cursor_.hasSelection());
+    menu.addAction(tr("コピー"), this, &MusicStringField::copy)->setEnabled(cursor_.hasSelection());
+    menu.addAction(tr("貼り付け"), this, &MusicStringField::paste)->setEnabled(editable);
+    menu.addSeparator();
+    menu.addAction(tr("すべてを選択"), this, &MusicStringField::selectAll);
+    menu.exec(event->globalPos());
+}
+
+void MusicStringField::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void MusicStringField::dragMoveEvent(QDragMoveEvent* event) {
+    if (readOnly_ || event->mimeData() == nullptr || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MusicStringField::dropEvent(QDropEvent* event) {
+    if (readOnly_ || event->mimeData() == nullptr || !event->mimeData()->hasText()) {
+        event->ignore();
+        return;
+    }
+    MoveCursor(PositionAt(event->position().toPoint()), false);
+    insertFromMimeData(event->mimeData());
+    event->acceptProposedAction();
+}
+
+// ---- Painting
+
+void MusicStringField::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    Relayout();
+}
+
+void MusicStringField::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        Relayout();
+    }
+}
+
+void MusicStringField::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void MusicStringField::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void MusicStringField::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void MusicStringField::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setFont(font());
+    const int first = verticalScrollBar()->value();
+    const int last = std::min(lines_.count(), first + VisibleLines() + 1);
+    for (int line = first; line < last; ++line) {
+        PaintLine(painter, line, kMargin + (line - first) * lineHeight_);
+    }
+    const bool caretShown = hasFocus() && !readOnly_;
+    if (caretShown || !preedit_.isEmpty()) {
+        const QRect caret = cursorRect();
+        if (!preedit_.isEmpty()) {
+            const double width = QFontMetricsF(font()).horizontalAdvance(preedit_);
+            const QRectF box(caret.left(), caret.top(), width, lineHeight_);
+            painter.fillRect(box, palette().color(QPalette::Base));
+            painter.setPen(palette().color(QPalette::Text));
+            painter.drawText(QPointF(caret.left(), caret.top() + ascent_), preedit_);
+            painter.drawLine(box.bottomLeft() - QPointF(0, 1), box.bottomRight() - QPointF(0, 1));
+        } else {
+            painter.fillRect(caret, palette().color(QPalette::Text));
+        }
+    }
+}
+
+// A line is drawn in runs of narrow characters of one kind (plain, selected, highlighted), each
+// at its cells; wide characters are drawn one by one, centred in their two cells.
+void MusicStringField::PaintLine(QPainter& painter, int line, double top) const {
+    const int begin = lines_.start(line);
+    const int end = lines_.end(text_, line);
+    const QPalette& colours = palette();
+    const auto kindOf = [&](int i) {
+        if (i >= cursor_.selectionStart() && i < cursor_.selectionEnd()) {
+            return 2;
+        }
+        return i >= highlightBegin_ && i < highlightEnd_ && highlightColour_.isValid() ? 1 : 0;
+    };
+    double x = kMargin;
+    int i = begin;
+    while (i < end) {
+        const int kind = kindOf(i);
+        const bool wide = WrappedLines::CellsOf(text_.at(i)) == 2;
+        int j = NextPosition(i);
+        int cells = WrappedLines::CellsOf(text_.at(i));
+        while (!wide && j < end && kindOf(j) == kind && WrappedLines::CellsOf(text_.at(j)) == 1) {
+            ++j;
+            ++cells;
+        }
+        const QRectF box(x, top, cells * cellWidth_, lineHeight_);
+        if (kind == 2) {
+            painter.fillRect(box, colours.color(QPalette::Highlight));
+        } else if (kind == 1) {
+            painter.fillRect(box, highlightColour_);
+        }
+        painter.setPen(colours.color(kind == 2 ? QPalette::HighlightedText : QPalette::Text));
+        const QString run = text_.mid(i, j - i);
+        if (wide) {
+            const double width = QFontMetricsF(painter.font()).horizontalAdvance(run);
+            painter.drawText(QPointF(x + (box.width() - width) / 2, top + ascent_), run);
+        } else {
+            painter.drawText(QPointF(x, top + ascent_), run);
+        }
+        x += box.width();
+        i = j;
+    }
 }
 
 } // namespace korrin

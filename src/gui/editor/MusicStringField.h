@@ -1,41 +1,52 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "editor/WrappedLines.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
+
+class QMimeData;
 
 namespace korrin {
 
 class PlainTextFill;
 
-// The multi-line field that holds the music string. A mouse press first goes to the owner's
-// handler; unless that reports it handled, the field places the caret as usual.
-class MusicStringField : public QPlainTextEdit {
+// The multi-line field that holds the music string, exactly as it was set, typed or pasted:
+// CR, LF and CR LF stay as they are, and nothing is added for the display. It wraps the text
+// visually at a fixed pitch (one cell a character, two for a wide one) and lays out only the
+// lines in view, so a megabyte on one line types as fast as a short string (Qt's text
+// widgets lay out a paragraph as a whole on every change).
+//
+// A mouse press first goes to the owner's handler; unless that reports it handled, the field
+// places the caret as usual.
+class MusicStringField : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    // The caret and the selection: `anchor` is where the selection began, `position` the caret.
+    struct Cursor {
+        int anchor = 0;
+        int position = 0;
+        bool hasSelection() const { return anchor != position; }
+        int selectionStart() const { return std::min(anchor, position); }
+        int selectionEnd() const { return std::max(anchor, position); }
+    };
+
     explicit MusicStringField(QWidget* parent = nullptr);
     ~MusicStringField() override;
 
-    // Lines longer than this get line breaks when the program sets the text or text is pasted.
-    static constexpr int kLineChunk = 1024;
-
     std::function<bool(QMouseEvent&)> onMouseDown;
 
-    // Sets a music string of any length. Qt lays out a paragraph as a whole on every change,
-    // so a 100 KB string on one line would cost tens of milliseconds per keystroke; it is held
-    // as lines of about kLineChunk characters instead, which the parser reads as one string.
+    // Sets a music string of any length; a long one goes in over several turns of the event
+    // loop (see PlainTextFill).
     void setMusicString(const QString& text);
     // Sets the first `length` characters of `text`, without copying them first.
     void setMusicString(const QString& text, qsizetype length);
-    // `text` with a line break after about every kLineChunk characters of a long line, placed
-    // before a note or rest so that no command is split.
-    static QString WithLineBreaks(const QString& text);
-    // WithLineBreaks for characters [begin, end) of `text`, appended to `out`; `lineLength`
-    // carries the length of the line being written from one call to the next.
-    static void AppendWithLineBreaks(const QString& text, qsizetype begin, qsizetype end,
-                                     int& lineLength, QString& out);
-    // A long text set by setMusicString goes in over several turns of the event loop; this
-    // puts the rest in now (for readers of the whole text).
+    // Puts the rest of a text still going in now (for readers of the whole text).
     void finishSetting();
 
     // Characters before the caret (the start of a selection).
@@ -44,12 +55,125 @@ public:
     // Inserts `text` at `offset` without touching any selection, then puts the caret after it.
     void insertAt(int offset, const QString& text);
 
+    // The text, as set, typed and pasted, and its length in UTF-16 units.
+    const QString& toPlainText() const { return text_; }
+    int textLength() const { return static_cast<int>(text_.size()); }
+    // Replaces the whole text; clears the undo history and the modified flag.
+    void setPlainText(const QString& text);
+    // Adds `text` at the end, outside the undo history (for a text going in in pieces).
+    void appendPiece(const QString& text);
+    // Replaces the selection by `text`, as typing or pasting it would.
+    void insertPlainText(const QString& text);
+
+    Cursor textCursor() const { return cursor_; }
+    void setTextCursor(Cursor cursor);
+
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly);
+    // Whether the user changed the text since it was last set.
+    bool isModified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
+    void setUndoRedoEnabled(bool enabled);
+    bool isUndoRedoEnabled() const { return undoEnabled_; }
+    bool isUndoAvailable() const { return !undo_.empty(); }
+
+    // The text [begin, end) drawn on `colour` (the heard entry during playback); the caret and
+    // the selection stay as they are. An empty range removes it.
+    void setHighlight(int begin, int end, const QColor& colour = QColor());
+    int highlightBegin() const { return highlightBegin_; }
+    int highlightEnd() const { return highlightEnd_; }
+    QColor highlightColour() const { return highlightColour_; }
+
+    // The caret's rectangle at `position`, in viewport coordinates.
+    QRect cursorRect(int position) const;
+    QRect cursorRect() const { return cursorRect(cursor_.position); }
+    // Scrolls (by whole lines) so that the line of `position` is in view; the caret stays.
+    void ensureVisible(int position);
+    void ensureCursorVisible() { ensureVisible(cursor_.position); }
+    // The visual line showing `position`, and how many there are (for the scroll bar).
+    int lineOf(int position) const { return lines_.lineOf(position); }
+    int lineCount() const { return lines_.count(); }
+
+    // The input method sees the caret's line (the whole text may be megabytes).
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    void undo();
+    void redo();
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+
+signals:
+    // As QTextDocument::contentsChange: at `position`, `charsRemoved` characters were replaced
+    // by `charsAdded`; emitted for every change of the text, whoever made it.
+    void contentsChange(int position, int charsRemoved, int charsAdded);
+    // The same change with its text: `removed` was at `position` and `added` is there now
+    // (what an undo history needs; the removed text is copied only while this is connected).
+    void textReplaced(int position, const QString& removed, const QString& added);
+    void textChanged();
+    void cursorPositionChanged();
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    virtual void insertFromMimeData(const QMimeData* source);
 
 private:
+    struct Edit {
+        int position = 0;
+        QString removed;
+        QString added;
+        Cursor before;
+    };
+
+    // The one place the text changes: [position, position + removed) becomes `added`.
+    void Replace(int position, int removed, const QString& added, bool recordUndo);
+    void ReplaceSelection(const QString& text);
+    void Relayout();
+    void UpdateScrollBar();
+    void MoveCursor(int position, bool keepAnchor);
+    bool MoveByKey(QKeyEvent& event);
+    int PositionAt(QPoint point) const;
+    int PositionInLine(int line, double x) const;
+    int NextPosition(int position) const;
+    int PreviousPosition(int position) const;
+    double XOf(int position) const;
+    int VisibleLines() const;
+    void PaintLine(QPainter& painter, int line, double top) const;
+
+    QString text_;
+    WrappedLines lines_;
+    Cursor cursor_;
+    QString preedit_;
+    double cellWidth_ = 8;
+    int lineHeight_ = 16;
+    int ascent_ = 12;
+    double desiredX_ = -1;
+    bool readOnly_ = false;
+    bool modified_ = false;
+    bool undoEnabled_ = true;
+    bool typing_ = false;
+    std::vector<Edit> undo_;
+    std::vector<Edit> redo_;
+    int highlightBegin_ = 0;
+    int highlightEnd_ = 0;
+    QColor highlightColour_;
     std::unique_ptr<PlainTextFill> fill_;
 };
 

@@ -15,7 +15,7 @@ MusicStringParse::MusicStringParse(MusicStringField& field, QObject* parent)
             Request();
         }
     });
-    connect(&field_, &QPlainTextEdit::textChanged, this, &MusicStringParse::TextChanged);
+    connect(&field_, &MusicStringField::textChanged, this, &MusicStringParse::TextChanged);
 }
 
 void MusicStringParse::TextChanged() {
@@ -32,8 +32,7 @@ std::shared_ptr<ParsedMusicString> MusicStringParse::TakeCurrent() {
 }
 
 std::shared_ptr<ParsedMusicString> MusicStringParse::ParseHereIfShort() {
-    // The character count comes from the document without copying the text out.
-    if (field_.document()->characterCount() - 1 > parseHereLimit_) {
+    if (field_.textLength() > parseHereLimit_) {
         return nullptr;
     }
     return Parse(field_.toPlainText(), generation_);

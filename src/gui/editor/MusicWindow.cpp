@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -385,13 +386,13 @@ bool MusicWindow::IsIdle() const {
 void MusicWindow::StartPlayback(bool fromCaret, bool loop) {
     // A long imported text still going in plays whole.
     EditField2->finishSetting();
-    const QTextCursor cursor = EditField2->textCursor();
+    const MusicStringField::Cursor cursor = EditField2->textCursor();
     PlayRequest request;
     request.generation = parse_->generation();
     request.fromCaret = fromCaret;
     request.loop = loop;
     request.selection = cursor.hasSelection();
-    request.begin = request.selection ? cursor.selectionStart() : cursor.position();
+    request.begin = request.selection ? cursor.selectionStart() : cursor.position;
     request.end = cursor.selectionEnd();
     PushButton1->setText(tr("停止"));
     if (playerGeneration_ != request.generation) {

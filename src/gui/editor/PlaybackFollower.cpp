@@ -4,12 +4,6 @@
 #include "editor/PianoKeyboard.h"
 #include "music/MusicBox.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextLayout>
-
 namespace korrin {
 
 const QColor& PlaybackFollower::HighlightColour() {
@@ -23,7 +17,7 @@ PlaybackFollower::PlaybackFollower(MusicBox& box, MusicStringField& field, Piano
     timer_.setInterval(kRefreshMs);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &PlaybackFollower::Refresh);
-    connect(&field_, &QPlainTextEdit::textChanged, this, &PlaybackFollower::OnTextEdited);
+    connect(&field_, &MusicStringField::textChanged, this, &PlaybackFollower::OnTextEdited);
 }
 
 void PlaybackFollower::Start(std::shared_ptr<const Utf8Positions> positions) {
@@ -80,50 +74,14 @@ void PlaybackFollower::HighlightText(std::size_t entry) {
     }
     const int begin = positions_->CharacterAt(range.begin);
     const int end = positions_->CharacterAt(range.end);
-    QTextEdit::ExtraSelection selection;
-    selection.cursor = QTextCursor(field_.document());
-    selection.cursor.setPosition(begin);
-    selection.cursor.setPosition(end, QTextCursor::KeepAnchor);
-    selection.format.setBackground(HighlightColour());
-    field_.setExtraSelections({selection});
-    ScrollIntoView(begin);
-}
-
-// The field's vertical scroll bar counts text lines (wrapped lines included): the position's
-// line is brought into view by setting it directly, without moving the caret (which
-// ensureCursorVisible would need).
-void PlaybackFollower::ScrollIntoView(int position) {
-    const QTextBlock block = field_.document()->findBlock(position);
-    if (!block.isValid()) {
-        return;
-    }
-    // Lays the block out now, so that its line count and the scroll range are up to date.
-    field_.document()->documentLayout()->blockBoundingRect(block);
-    int line = block.firstLineNumber();
-    if (const QTextLayout* layout = block.layout(); layout != nullptr && layout->lineCount() > 0) {
-        const QTextLine inBlock = layout->lineForTextPosition(position - block.position());
-        line += inBlock.isValid() ? inBlock.lineNumber() : 0;
-    }
-    QScrollBar* bar = field_.verticalScrollBar();
-    const int lineHeight = std::max(1, field_.fontMetrics().lineSpacing());
-    const int visibleLines = std::max(1, field_.viewport()->height() / lineHeight);
-    if (line < bar->value()) {
-        bar->setValue(line);
-    } else if (line >= bar->value() + visibleLines) {
-        bar->setValue(line - visibleLines + 1);
-    }
-    // A line partly below the view (the view is no whole number of lines high).
-    QTextCursor at(field_.document());
-    at.setPosition(position);
-    if (field_.cursorRect(at).bottom() > field_.viewport()->height() &&
-        bar->value() < bar->maximum() && line > bar->value()) {
-        bar->setValue(bar->value() + 1);
-    }
+    field_.setHighlight(begin, end, HighlightColour());
+    // Scrolls by whole lines without moving the caret.
+    field_.ensureVisible(begin);
 }
 
 void PlaybackFollower::ClearText() {
-    if (!field_.extraSelections().isEmpty()) {
-        field_.setExtraSelections({});
+    if (field_.highlightBegin() != field_.highlightEnd()) {
+        field_.setHighlight(0, 0);
     }
 }
 

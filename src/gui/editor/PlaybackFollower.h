@@ -14,7 +14,7 @@ class MusicStringField;
 class PianoKeyboard;
 
 // Shows what a playback sounds while it runs: the heard entry's text in the music-string
-// field (an extra selection: the text, the caret and the user's selection stay as they are)
+// field (a highlight: the text, the caret and the user's selection stay as they are)
 // and its key on the piano keyboard. It asks the box at display rate which entry is heard,
 // so the views change with the sound, not with the scheduling.
 class PlaybackFollower : public QObject {
@@ -43,7 +43,6 @@ private:
     void OnTextEdited();
     void ShowEntry(std::size_t entry, std::int32_t pitch, std::int32_t velocity);
     void HighlightText(std::size_t entry);
-    void ScrollIntoView(int position);
     void ClearText();
 
     MusicBox& box_;

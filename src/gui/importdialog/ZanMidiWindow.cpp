@@ -96,31 +96,21 @@ std::filesystem::path LocalPath(const QString& file) {
 
 constexpr qsizetype kResultTailRoom = 64;
 
-// The music string shown in a field: Qt lays out a paragraph as a whole, and a large file's
-// track can make a music string of megabytes, so the field holds it in lines of bounded
-// length, as the editor does, which the parser reads as one string.
-QString ShownMusic(const QString& music) {
-    return music.size() > MusicStringField::kLineChunk ? MusicStringField::WithLineBreaks(music)
-                                                       : music;
-}
-
 } // namespace
 
-// One conversion, made wherever it runs, with the text the result field will hold.
+// One conversion, made wherever it runs, with the text the result field will hold as it is.
 struct ConvertedTrack {
     ConversionRequest request;
     FaithfulMusicResult converted;
     QString music;
-    QString shown;
 
     static ConvertedTrack Of(ConversionRequest request) {
-        ConvertedTrack out{std::move(request), {}, {}, {}};
+        ConvertedTrack out{std::move(request), {}, {}};
         out.converted = ImportSession::Convert(out.request);
         out.music = FromUtf8(out.converted.result.music);
         // Room for what OK appends (the tempo and the instrument), so that the import result
         // is made without copying a music string of megabytes on the GUI thread.
         out.music.reserve(out.music.size() + kResultTailRoom);
-        out.shown = ShownMusic(out.music);
         // The text lives on in `music`; the bytes are not needed twice.
         out.converted.result.music = std::string();
         return out;
@@ -239,11 +229,7 @@ void ZanMidiWindow::CreateTrackControls() {
 
 void ZanMidiWindow::CreateResultControls() {
     const ControlTable& layout = ZanMidiWindowLayout::Table();
-    KestoMusicEF = layout.Place(new QPlainTextEdit(this), QStringLiteral("KestoMusicEF"));
-    KestoMusicEF->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    KestoMusicEF->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Blanks are rare in a music string; wrap it anywhere.
-    KestoMusicEF->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    KestoMusicEF = layout.Place(new MusicStringField(this), QStringLiteral("KestoMusicEF"));
     TrackPM = AsDropDownMenu(layout.Place(new QComboBox(this), QStringLiteral("TrackPM")));
     BpmEF = layout.Place(new QLineEdit(this), QStringLiteral("BpmEF"));
     StaticText1 = layout.Place(new QLabel(this), QStringLiteral("StaticText1"));
@@ -325,7 +311,7 @@ void ZanMidiWindow::LoadMidiData(const QString& file) {
         }
     }
     ConversionRequest request = session_.BeginLoad();
-    ShowMusic(QString(), QString());
+    ShowMusic(QString());
     ShowResult();
     {
         const QSignalBlocker blocker(TrackPM);
@@ -472,9 +458,9 @@ bool ZanMidiWindow::ShowConverted(const ConvertedTrack& converted) {
     }
     if (taken.resultChanged) {
         if (session_.haveResult()) {
-            ShowMusic(converted.music, converted.shown);
+            ShowMusic(converted.music);
         } else {
-            ShowMusic(QString(), QString());
+            ShowMusic(QString());
         }
     }
     ShowResult();
@@ -518,11 +504,10 @@ void ZanMidiWindow::Tell(ImportSession::Message message) {
     }
 }
 
-// `shown` is `music` as ShownMusic lays it out for the field.
-void ZanMidiWindow::ShowMusic(const QString& music, const QString& shown) {
+void ZanMidiWindow::ShowMusic(const QString& music) {
     convertedMusic_ = music;
-    // A result of megabytes goes in over several turns of the event loop.
-    musicFill_->Start(shown, false);
+    // A result of megabytes goes in over several turns of the event loop, unchanged.
+    musicFill_->Start(music);
 }
 
 // One line, elided should it not fit; the tooltip spells the counts out.
@@ -640,8 +625,7 @@ void ZanMidiWindow::BpmEF_TextChange() {
 
 void ZanMidiWindow::ConvPB_Action() {
     // The field cannot be edited while a long result is still going in.
-    const auto music =
-        ImportSession::MusicOnOk(KestoMusicEF->document()->isModified(), musicFill_->busy());
+    const auto music = ImportSession::MusicOnOk(KestoMusicEF->isModified(), musicFill_->busy());
     resultMusic_ =
         music == ImportSession::OkMusic::EditedText ? KestoMusicEF->toPlainText() : convertedMusic_;
     accept();

@@ -13,7 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
@@ -21,6 +20,7 @@ class QTreeWidget;
 namespace korrin {
 
 class BackgroundTask;
+class MusicStringField;
 class PlainTextFill;
 struct ConvertedTrack;
 struct LoadedMidiFile;
@@ -78,7 +78,7 @@ public:
     QPushButton* PushButton1;
     QTreeWidget* Lb;
     QPushButton* ConvPB;
-    QPlainTextEdit* KestoMusicEF;
+    MusicStringField* KestoMusicEF;
     QComboBox* TrackPM;
     QLineEdit* BpmEF;
     QLabel* StaticText1;
@@ -119,7 +119,7 @@ private:
     void ListHeader(const ZanMidiClass& midi);
     void ListTracks(const QStringList& labels);
     void SelectDefaultTrack();
-    void ShowMusic(const QString& music, const QString& shown);
+    void ShowMusic(const QString& music);
     void ShowReport();
     void Tell(ImportSession::Message message);
     void Tell(const QString& text);

@@ -4,16 +4,19 @@
 #include "importdialog/ZanMidiWindow.h"
 
 #include "ImportFixtures.h"
+#include "editor/MusicStringField.h"
 #include "editor/PlainTextFill.h"
 #include "io/CappedRead.h"
 #include "smf/FaithfulConverter.h"
 #include "smf/ImportDialogRules.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,7 +321,9 @@ private slots:
         QCOMPARE(result, QStringLiteral("4O3C8D 4E1G4GAB@@@@@120@@@@@5"));
     }
 
-    void longMusic_isShownInLinesAndReturnedWhole() {
+    // The field holds the conversion as it is (no line breaks for the display); copying it out
+    // gives it back, and OK hands over exactly the conversion or exactly the user's edit.
+    void longMusic_isShownAndReturnedExactly() {
         TrackEvents notes;
         for (std::uint32_t i = 0; i < 1500; ++i) {
             const auto note = static_cast<std::uint8_t>(i % 2 == 0 ? 60 : 62);
@@ -331,12 +336,16 @@ private slots:
         const QString file = fixtures_.Write(QStringLiteral("long.mid"), bytes);
         const auto musicOf = [](const QString& result) { return result.section('@', 0, 0); };
         QString shown;
-        const QString untouched = Run(file, 1, [&shown](ZanMidiWindow* dialog) {
+        QString copied;
+        const QString untouched = Run(file, 1, [&shown, &copied](ZanMidiWindow* dialog) {
             shown = dialog->KestoMusicEF->toPlainText();
+            dialog->KestoMusicEF->selectAll();
+            dialog->KestoMusicEF->copy();
+            copied = QGuiApplication::clipboard()->text();
             dialog->ConvPB->click();
         });
-        QVERIFY(shown.contains(QLatin1Char('\n')));
-        QCOMPARE(QString(shown).remove(QLatin1Char('\n')), QString::fromStdString(expected));
+        QCOMPARE(shown, QString::fromStdString(expected));
+        QCOMPARE(copied, shown);
         QCOMPARE(musicOf(untouched), QString::fromStdString(expected));
         // Edited, the field's text is what the user sees and gets.
         const QString edited = Run(file, 1, [](ZanMidiWindow* dialog) {
@@ -560,7 +569,7 @@ private slots:
                  qPrintable(boxes_.texts.front()));
         QVERIFY(w().ConvPB->isEnabled());
         const qsizetype limit = korrin::KestoMusicConverter::kMusicLimitBytes;
-        const qsizetype shown = w().KestoMusicEF->document()->characterCount();
+        const qsizetype shown = w().KestoMusicEF->textLength();
         QVERIFY(shown > limit / 2 && shown < limit + limit / 100);
     }
 
@@ -715,9 +724,9 @@ private slots:
         // What the field held at each change, while it was being filled.
         QList<bool> readOnly;
         QList<qsizetype> sizes;
-        auto watch = connect(w().KestoMusicEF, &QPlainTextEdit::textChanged, this, [&] {
+        auto watch = connect(w().KestoMusicEF, &korrin::MusicStringField::textChanged, this, [&] {
             readOnly << w().KestoMusicEF->isReadOnly();
-            sizes << w().KestoMusicEF->document()->characterCount();
+            sizes << w().KestoMusicEF->textLength();
         });
         w().show();
         w().LoadMidiData(file);
@@ -728,12 +737,12 @@ private slots:
         QVERIFY(sizes.at(firstAddition) < expected.size());
         QVERIFY(sizes.size() - firstAddition >= 2);
         QVERIFY(!w().KestoMusicEF->isReadOnly());
-        QCOMPARE(Music().remove(QLatin1Char('\n')), expected);
-        QVERIFY(!w().KestoMusicEF->document()->isUndoAvailable());
+        QCOMPARE(Music(), expected);
+        QVERIFY(!w().KestoMusicEF->isUndoAvailable());
         w().hide();
         // OK pressed as soon as the first piece has been added to.
         bool filling = false;
-        watch = connect(w().KestoMusicEF, &QPlainTextEdit::textChanged, this, [&] {
+        watch = connect(w().KestoMusicEF, &korrin::MusicStringField::textChanged, this, [&] {
             if (w().ConvPB->isEnabled() && w().isVisible() && !filling) {
                 filling = w().busy();
                 w().ConvPB->click();
