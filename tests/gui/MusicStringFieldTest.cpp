@@ -158,6 +158,19 @@ private slots:
             << QStringLiteral("ABCD\r\nEF") << 4;
         QTest::newRow("home") << QStringLiteral("AB\nCD") << 5 << QList<int>{Qt::Key_Home}
                               << QStringLiteral("AB\nCD") << 3;
+        const QString words = QStringLiteral("O4CDE 8F#G,O5A");
+        const int ctrlRight = (Qt::CTRL | Qt::Key_Right).toCombined();
+        const int ctrlLeft = (Qt::CTRL | Qt::Key_Left).toCombined();
+        QTest::newRow("ctrl+right to the next word")
+            << words << 1 << QList<int>{ctrlRight} << words << 6;
+        QTest::newRow("ctrl+right over the mark between words")
+            << words << 6 << QList<int>{ctrlRight} << words << 11;
+        QTest::newRow("ctrl+right ends at the end")
+            << words << 11 << QList<int>{ctrlRight, ctrlRight} << words << words.size();
+        QTest::newRow("ctrl+left to this word's start")
+            << words << 8 << QList<int>{ctrlLeft} << words << 6;
+        QTest::newRow("ctrl+left over blanks to the word before")
+            << words << 6 << QList<int>{ctrlLeft} << words << 0;
         QTest::newRow("undo a word typed")
             << QStringLiteral("AB") << 1 << QList<int>{Qt::Key_C, Qt::Key_D, Qt::Key_Undo}
             << QStringLiteral("AB") << 1;
@@ -171,10 +184,11 @@ private slots:
         f().setPlainText(text);
         f().setCaretOffset(caret);
         for (int key : keys) {
+            const QKeyCombination combination = QKeyCombination::fromCombined(key);
             if (key == Qt::Key_Undo) {
                 QTest::keyClick(&f(), Qt::Key_Z, Qt::ControlModifier);
             } else {
-                QTest::keyClick(&f(), static_cast<Qt::Key>(key));
+                QTest::keyClick(&f(), combination.key(), combination.keyboardModifiers());
             }
         }
         QCOMPARE(f().toPlainText(), after);

@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -158,7 +160,7 @@ void MusicStringField::Replace(int position, int removed, const QString& added, 
     }
     lines_.Update(text_, position);
     UpdateScrollBar();
-    viewport()->update();
+    RestartBlink();
     QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     emit contentsChange(position, removed, static_cast<int>(added.size()));
     if (toldWithText) {
@@ -342,7 +344,53 @@ int MusicStringField::PreviousPosition(int position) const {
     return position - (pair ? 2 : 1);
 }
 
+// Ctrl+Right: past the rest of this word and the blanks and marks after it, to the next word.
+int MusicStringField::NextWordStart(int position) const {
+    int at = position;
+    while (at < textLength() && IsWordCharacter(text_.at(at))) {
+        ++at;
+    }
+    while (at < textLength() && !IsWordCharacter(text_.at(at))) {
+        ++at;
+    }
+    return at;
+}
+
+// Ctrl+Left: back over blanks and marks, then to the start of the word before them.
+int MusicStringField::PreviousWordStart(int position) const {
+    int at = position;
+    while (at > 0 && !IsWordCharacter(text_.at(at - 1))) {
+        --at;
+    }
+    while (at > 0 && IsWordCharacter(text_.at(at - 1))) {
+        --at;
+    }
+    return at;
+}
+
 // ---- Caret and keys
+
+// The caret blinks at the desktop's rate while the field has the focus, and shows at once
+// whenever it moves or the text changes, so it is never hidden while the user works.
+void MusicStringField::RestartBlink() {
+    caretOn_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash > 0) {
+        blink_.start(flash / 2, this);
+    } else {
+        blink_.stop();
+    }
+    viewport()->update();
+}
+
+void MusicStringField::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != blink_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    caretOn_ = !caretOn_;
+    viewport()->update(cursorRect());
+}
 
 void MusicStringField::MoveCursor(int position, bool keepAnchor) {
     cursor_.position = position;
@@ -351,7 +399,7 @@ void MusicStringField::MoveCursor(int position, bool keepAnchor) {
     }
     typing_ = false;
     ensureCursorVisible();
-    viewport()->update();
+    RestartBlink();
     QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
     emit cursorPositionChanged();
 }
@@ -376,12 +424,20 @@ bool MusicStringField::MoveByKey(QKeyEvent& event) {
     };
     switch (event.key()) {
     case Qt::Key_Left:
-        target = !extend && cursor_.hasSelection() ? cursor_.selectionStart()
-                                                   : PreviousPosition(cursor_.position);
+        if (control) {
+            target = PreviousWordStart(cursor_.position);
+        } else {
+            target = !extend && cursor_.hasSelection() ? cursor_.selectionStart()
+                                                       : PreviousPosition(cursor_.position);
+        }
         break;
     case Qt::Key_Right:
-        target = !extend && cursor_.hasSelection() ? cursor_.selectionEnd()
-                                                   : NextPosition(cursor_.position);
+        if (control) {
+            target = NextWordStart(cursor_.position);
+        } else {
+            target = !extend && cursor_.hasSelection() ? cursor_.selectionEnd()
+                                                       : NextPosition(cursor_.position);
+        }
         break;
     case Qt::Key_Up:
         lineMove(line - 1);
@@ -607,12 +663,12 @@ void MusicStringField::changeEvent(QEvent* event) {
 
 void MusicStringField::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
-    viewport()->update();
+    RestartBlink();
 }
 
 void MusicStringField::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
-    viewport()->update();
+    RestartBlink();
 }
 
 void MusicStringField::scrollContentsBy(int, int) {
@@ -627,7 +683,7 @@ void MusicStringField::paintEvent(QPaintEvent*) {
     for (int line = first; line < last; ++line) {
         PaintLine(painter, line, kMargin + (line - first) * lineHeight_);
     }
-    const bool caretShown = hasFocus() && !readOnly_;
+    const bool caretShown = hasFocus() && !readOnly_ && caretOn_;
     if (caretShown || !preedit_.isEmpty()) {
         const QRect caret = cursorRect();
         if (!preedit_.isEmpty()) {

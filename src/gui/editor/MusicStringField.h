@@ -3,6 +3,7 @@
 #include "editor/WrappedLines.h"
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QColor>
 #include <QString>
 #include <algorithm>
@@ -132,6 +133,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* event) override;
     virtual void insertFromMimeData(const QMimeData* source);
 
 private:
@@ -153,6 +155,9 @@ private:
     int PositionInLine(int line, double x) const;
     int NextPosition(int position) const;
     int PreviousPosition(int position) const;
+    int NextWordStart(int position) const;
+    int PreviousWordStart(int position) const;
+    void RestartBlink();
     double XOf(int position) const;
     int VisibleLines() const;
     void PaintLine(QPainter& painter, int line, double top) const;
@@ -166,6 +171,8 @@ private:
     int ascent_ = 12;
     double desiredX_ = -1;
     bool readOnly_ = false;
+    QBasicTimer blink_;
+    bool caretOn_ = true;
     bool modified_ = false;
     bool undoEnabled_ = true;
     bool typing_ = false;
