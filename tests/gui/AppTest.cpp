@@ -192,7 +192,7 @@ private slots:
         for (QAction* action : edit->actions()) {
             names << action->objectName();
         }
-        QCOMPARE(names, (QStringList{"EditUndo", "UntitledMenu1", "EditCut", "EditCopy",
+        QCOMPARE(names, (QStringList{"EditUndo", "EditRedo", "UntitledMenu1", "EditCut", "EditCopy",
                                      "EditPaste", "EditClear", "UntitledMenu0", "EditSelectAll",
                                      "UntitledSeparator", "AppleAboutKorrinMusic"}));
         QStringList fileNames;
@@ -216,6 +216,8 @@ private slots:
                               << "&Quit" << QKeySequence(QStringLiteral("Ctrl+Q"));
         QTest::newRow("undo") << "EditUndo"
                               << "取り消し" << QKeySequence(QStringLiteral("Ctrl+Z"));
+        QTest::newRow("redo") << "EditRedo"
+                              << "やり直し" << QKeySequence(QStringLiteral("Ctrl+Shift+Z"));
         QTest::newRow("cut") << "EditCut"
                              << "カット" << QKeySequence(QStringLiteral("Ctrl+X"));
         QTest::newRow("copy") << "EditCopy"
@@ -237,7 +239,43 @@ private slots:
         QVERIFY(item != nullptr);
         QCOMPARE(item->text(), caption);
         QCOMPARE(item->shortcut(), shortcut);
-        QVERIFY(item->isEnabled());
+        // Undo and Redo are enabled only when there is something to undo or redo.
+        if (name != QLatin1String("EditUndo") && name != QLatin1String("EditRedo")) {
+            QVERIFY(item->isEnabled());
+        }
+    }
+
+    void menus_redoAlsoOnCtrlY() {
+        QCOMPARE(Bar()->Item(QStringLiteral("EditRedo"))->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                      QKeySequence(QStringLiteral("Ctrl+Y"))}));
+    }
+
+    // Undo and Redo act on the editor's history, also while another control has the focus,
+    // and are enabled only when they can do something.
+    void editCommands_undoAndRedoTheMusicString() {
+        MusicWindow editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        editor.EditField2->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), editor.EditField2);
+        QAction* undo = Bar()->Item(QStringLiteral("EditUndo"));
+        QAction* redo = Bar()->Item(QStringLiteral("EditRedo"));
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        const QString before = editor.EditField2->toPlainText();
+        QTest::keyClicks(editor.EditField2, QStringLiteral("CDE"));
+        const QString typed = editor.EditField2->toPlainText();
+        QVERIFY(undo->isEnabled());
+        editor.TempoSD->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), editor.TempoSD);
+        undo->trigger();
+        QCOMPARE(editor.EditField2->toPlainText(), before);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        redo->trigger();
+        QCOMPARE(editor.EditField2->toPlainText(), typed);
+        QVERIFY(!redo->isEnabled());
     }
 
     // The Edit commands work on the text field that has the focus.

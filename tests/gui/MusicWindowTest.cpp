@@ -5,6 +5,7 @@
 #include "RecordingOutput.h"
 #include "app/MenuBar1.h"
 #include "editor/BevelButton.h"
+#include "editor/FieldHistory.h"
 #include "editor/InstrumentList.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicStringParse.h"
@@ -620,7 +621,7 @@ private slots:
         w().EditField2->insertAt(2, QStringLiteral("D"));
         QCOMPARE(PlayToTheEnd(), (std::vector<int>{48, 50}));
         if (edit == QStringLiteral("undo")) {
-            w().EditField2->undo();
+            w().History().Undo();
         } else if (edit.startsWith(QLatin1Char('+'))) {
             w().EditField2->insertAt(3, edit.mid(1));
         } else {

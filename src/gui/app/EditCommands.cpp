@@ -1,9 +1,13 @@
 #include "app/EditCommands.h"
 
+#include "editor/FieldHistory.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <utility>
 
 namespace korrin {
 namespace {
@@ -29,6 +33,9 @@ template <typename Field> void RunOnField(Field& field, EditCommands::Command co
     case Command::Undo:
         field.undo();
         break;
+    case Command::Redo:
+        field.redo();
+        break;
     case Command::Cut:
         field.cut();
         break;
@@ -49,6 +56,23 @@ template <typename Field> void RunOnField(Field& field, EditCommands::Command co
     }
 }
 
+bool CanUndoOrRedo(const QWidget* target, bool undo) {
+    if (const FieldHistory* history = FieldHistory::Of(target)) {
+        return undo ? history->canUndo() : history->canRedo();
+    }
+    if (const auto* line = qobject_cast<const QLineEdit*>(target)) {
+        return undo ? line->isUndoAvailable() : line->isRedoAvailable();
+    }
+    const QTextDocument* document = nullptr;
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(target)) {
+        document = plain->document();
+    } else if (const auto* rich = qobject_cast<const QTextEdit*>(target)) {
+        document = rich->document();
+    }
+    return document != nullptr &&
+           (undo ? document->isUndoAvailable() : document->isRedoAvailable());
+}
+
 } // namespace
 
 EditCommands::EditCommands(QObject* parent) : QObject(parent) {
@@ -57,9 +81,37 @@ EditCommands::EditCommands(QObject* parent) : QObject(parent) {
 }
 
 void EditCommands::FocusChanged(QWidget*, QWidget* now) {
-    if (IsTextField(now)) {
+    if (IsTextField(now) && now != lastField_) {
         lastField_ = now;
+        Watch(now);
     }
+    emit AvailabilityChanged();
+}
+
+void EditCommands::Watch(QWidget* field) {
+    for (const QMetaObject::Connection& connection : std::as_const(watched_)) {
+        disconnect(connection);
+    }
+    watched_.clear();
+    const auto changed = [this] { emit AvailabilityChanged(); };
+    if (FieldHistory* history = FieldHistory::Of(field)) {
+        watched_ << connect(history, &FieldHistory::Changed, this, changed);
+    } else if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        watched_ << connect(line, &QLineEdit::textChanged, this, changed);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
+        watched_ << connect(plain, &QPlainTextEdit::undoAvailable, this, changed);
+        watched_ << connect(plain, &QPlainTextEdit::redoAvailable, this, changed);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(field)) {
+        watched_ << connect(rich, &QTextEdit::undoAvailable, this, changed);
+        watched_ << connect(rich, &QTextEdit::redoAvailable, this, changed);
+    }
+}
+
+bool EditCommands::CanRun(Command command) const {
+    if (command != Command::Undo && command != Command::Redo) {
+        return true;
+    }
+    return CanUndoOrRedo(TargetField(), command == Command::Undo);
 }
 
 QWidget* EditCommands::TargetField() const {
@@ -69,7 +121,10 @@ QWidget* EditCommands::TargetField() const {
 
 void EditCommands::Run(Command command) {
     QWidget* target = TargetField();
-    if (auto* line = qobject_cast<QLineEdit*>(target)) {
+    if (FieldHistory* history = FieldHistory::Of(target);
+        history != nullptr && (command == Command::Undo || command == Command::Redo)) {
+        command == Command::Undo ? history->Undo() : history->Redo();
+    } else if (auto* line = qobject_cast<QLineEdit*>(target)) {
         RunOnField(*line, command);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(target)) {
         RunOnField(*plain, command);

@@ -54,6 +54,10 @@ void MenuBar1::BuildEditMenu() {
     };
     bind(AddItem(edit, "EditUndo", tr("取り消し"), QKeySequence(Qt::CTRL | Qt::Key_Z)),
          Command::Undo);
+    QAction* redo = AddItem(edit, "EditRedo", tr("やり直し"), QKeySequence());
+    redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    bind(redo, Command::Redo);
     AddSeparator(edit, "UntitledMenu1");
     bind(AddItem(edit, "EditCut", tr("カット"), QKeySequence(Qt::CTRL | Qt::Key_X)), Command::Cut);
     bind(AddItem(edit, "EditCopy", tr("コピー"), QKeySequence(Qt::CTRL | Qt::Key_C)),
@@ -69,7 +73,17 @@ void MenuBar1::BuildEditMenu() {
         AddItem(edit, "AppleAboutKorrinMusic", tr("KorrinMusicについて..."), QKeySequence());
     // On macOS this role moves the item into the application menu.
     about->setMenuRole(QAction::AboutRole);
+    connect(edit, &QMenu::aboutToShow, this, &MenuBar1::UpdateUndoItems);
     connect(edit, &QMenu::aboutToShow, this, &MenuBar1::EnableMenuItems);
+    // Kept up to date between showings too, so that their shortcuts fire only when possible.
+    connect(editCommands_, &EditCommands::AvailabilityChanged, this, &MenuBar1::UpdateUndoItems);
+    UpdateUndoItems();
+}
+
+void MenuBar1::UpdateUndoItems() {
+    using Command = EditCommands::Command;
+    Item(QStringLiteral("EditUndo"))->setEnabled(editCommands_->CanRun(Command::Undo));
+    Item(QStringLiteral("EditRedo"))->setEnabled(editCommands_->CanRun(Command::Redo));
 }
 
 QMenu* MenuBar1::FileMenu() const {

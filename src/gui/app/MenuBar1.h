@@ -10,7 +10,8 @@ namespace korrin {
 class EditCommands;
 
 // The application's menu bar: File (export as MIDI or WAV, Quit) and Edit (the standard text
-// commands and the About item). Every item carries its design name as object name, so it can be
+// commands and the About item). Undo and Redo are enabled only when the field they act on has
+// something to undo or redo. Every item carries its design name as object name, so it can be
 // looked up by name.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
@@ -33,6 +34,7 @@ private:
     QAction* AddSeparator(QMenu* menu, const char* name);
     void BuildFileMenu();
     void BuildEditMenu();
+    void UpdateUndoItems();
 
     EditCommands* editCommands_;
 };

@@ -7,6 +7,7 @@
 #include "common/Pictures.h"
 #include "editor/BevelButton.h"
 #include "editor/EditorModel.h"
+#include "editor/FieldHistory.h"
 #include "editor/InstrumentList.h"
 #include "editor/MelodyExport.h"
 #include "editor/MidiFileDrop.h"
@@ -164,6 +165,7 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
     CreatePlaybackKeys();
     new MidiFileDrop(this, [this](const QString& file) { ImportFile(file); });
     Event_Open();
+    history_ = std::make_unique<FieldHistory>(*EditField2, *TempoSD, *ListBox1);
 }
 
 MusicWindow::~MusicWindow() {
@@ -734,11 +736,13 @@ void MusicWindow::TakeImportResult(const QString& result) {
     }
     // The field fills itself from the result text: the music can be megabytes long.
     const qsizetype tail = FromUtf8(std::string_view(bytes).substr(takeOver->musicBytes)).size();
+    history_->BeginImport();
     EditField2->setMusicString(result, result.size() - tail);
     TempoSD->setValue(takeOver->tempo);
     if (takeOver->instrumentRow) {
         ListBox1->setCurrentRow(*takeOver->instrumentRow);
     }
+    history_->EndImport();
 }
 
 } // namespace korrin

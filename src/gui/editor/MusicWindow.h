@@ -25,6 +25,7 @@ namespace korrin {
 
 class BackgroundTask;
 class BevelButton;
+class FieldHistory;
 class InstrumentList;
 class MusicStringField;
 class MusicStringParse;
@@ -62,6 +63,8 @@ public:
     // The editor's rules and state without the widgets; the handlers forward to it.
     EditorModel& Model() { return model_; }
     const EditorModel& Model() const { return model_; }
+    // The melody as a document: the music string's undo history and whether it was changed.
+    FieldHistory& History() const { return *history_; }
 
     ShapeWidget* Rectangle2;
     MusicBox kestoNotePlayer;
@@ -186,6 +189,7 @@ private:
     std::optional<PlayRequest> pendingPlay_;
     std::unique_ptr<MusicStringParse> parse_;
     std::unique_ptr<BackgroundTask> spareMaker_;
+    std::unique_ptr<FieldHistory> history_;
     // Declared last: it goes first, before the controls and the box it watches.
     std::unique_ptr<PlaybackFollower> follower_;
 };
