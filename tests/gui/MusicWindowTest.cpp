@@ -2,6 +2,7 @@
 // tempo feedback loops, Play/Stop/DonePlaying, instruments and closing during playback.
 #include "editor/MusicWindow.h"
 
+#include "AnsweringMessageBoxes.h"
 #include "RecordingOutput.h"
 #include "app/MenuBar1.h"
 #include "editor/BevelButton.h"
@@ -41,6 +42,8 @@ class MusicWindowTest : public QObject {
 private:
     RecordingOutput output_;
     std::unique_ptr<MusicWindow> window_;
+    // Closing a changed melody asks first; these tests drop their changes.
+    korrin::test::AnsweringMessageBoxes boxes_{QStringLiteral("保存しない")};
 
     MusicWindow& w() { return *window_; }
     QString Text() { return w().EditField2->toPlainText(); }
@@ -69,6 +72,8 @@ private:
     static const QString kStop;
 
 private slots:
+    void initTestCase() { korrin::MessageBoxes::Install(&boxes_); }
+    void cleanupTestCase() { korrin::MessageBoxes::Install(nullptr); }
     void init() {
         output_.clear();
         window_ = std::make_unique<MusicWindow>(&output_);
