@@ -313,11 +313,12 @@ private slots:
             }
         });
         korrin::MenuBar1 bar;
+        QSignalSpy quitting(&bar, &korrin::MenuBar1::Quitting);
         const std::map<QString, std::pair<std::function<void()>, std::function<bool()>>> paths = {
             {QStringLiteral("close"), {[&] { w().close(); }, [&] { return !w().isVisible(); }}},
             {QStringLiteral("quit"),
              {[&] { bar.Item(QStringLiteral("FileQuit"))->trigger(); },
-              [&] { return !w().isVisible(); }}},
+              [&] { return !quitting.isEmpty(); }}},
             {QStringLiteral("new"), {[&] { files().New(); }, [&] { return Text().isEmpty(); }}},
             {QStringLiteral("open"),
              {[&] {
@@ -359,6 +360,8 @@ private slots:
             QCOMPARE(ReadBytes(file), before);
         } else {
             QVERIFY(proceeded);
+            QCOMPARE(w().isVisible(),
+                     path != QStringLiteral("close") && path != QStringLiteral("quit"));
             QCOMPARE(ReadBytes(file), answer == QStringLiteral("保存")
                                           ? MelodyBytes(QStringLiteral("GCDE"), 100, 2)
                                           : before);
@@ -441,6 +444,7 @@ private slots:
         QCOMPARE(EditorSettings().RecentFiles(), opened.mid(0, 10));
 
         korrin::MenuBar1 bar;
+        QSignalSpy quitting(&bar, &korrin::MenuBar1::Quitting);
         bar.FillRecentMenu();
         QSignalSpy chosen(&bar, &korrin::MenuBar1::RecentFileChosen);
         QList<QAction*> entries = bar.RecentMenu()->actions();
@@ -631,6 +635,22 @@ private slots:
             QCOMPARE(CopiesIn(StateFolder()), QStringList());
         }
         QCOMPARE(boxes_.warnings, QStringList());
+    }
+
+    void recovery_failedCopyIsToldOnce() {
+        Edit();
+        files().Recovery().SaveIfModified();
+        QCOMPARE(CopiesIn(StateFolder()).size(), 1);
+        // The folder goes away under the running editor; a file takes its name.
+        QVERIFY(QDir(StateFolder()).removeRecursively());
+        WriteBytes(StateFolder(), "in the way");
+        for (int i = 0; i < 3; ++i) {
+            Edit();
+            files().Recovery().SaveIfModified();
+        }
+        QCOMPARE(boxes_.warnings.size(), 1);
+        QVERIFY2(boxes_.warnings.front().contains(StateFolder()),
+                 qPrintable(boxes_.warnings.front()));
     }
 
     void recovery_unavailableFolderIsToldOnce() {

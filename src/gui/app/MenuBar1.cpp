@@ -52,7 +52,7 @@ void MenuBar1::BuildFileMenu() {
     AddSeparator(file, "FileExportSeparator");
     QAction* quit = AddItem(file, "FileQuit", tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &MenuBar1::Quit);
+    connect(quit, &QAction::triggered, this, &MenuBar1::Quit);
     connect(file, &QMenu::aboutToShow, this, &MenuBar1::EnableMenuItems);
 }
 
@@ -66,6 +66,7 @@ void MenuBar1::Quit() {
             return;
         }
     }
+    emit Quitting();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 

@@ -31,6 +31,8 @@ public:
 signals:
     // Raised whenever the menus are about to be shown, before any item is chosen.
     void EnableMenuItems();
+    // Quit closed every window and ends the event loop next.
+    void Quitting();
     // An entry of the recently used files was chosen.
     void RecentFileChosen(const QString& file);
 
@@ -41,7 +43,7 @@ private:
     void BuildFileMenu();
     void BuildEditMenu();
     void UpdateUndoItems();
-    static void Quit();
+    void Quit();
 
     EditCommands* editCommands_;
 };
