@@ -549,6 +549,14 @@ private slots:
         QCOMPARE(files().file(), QString());
     }
 
+    void close_remembersTheWindowPosition() {
+        QVERIFY(!EditorSettings().WindowPosition());
+        w().move(123, 77);
+        w().show();
+        QVERIFY(w().close());
+        QCOMPARE(EditorSettings().WindowPosition(), std::optional<QPoint>(w().pos()));
+    }
+
     // ---- Recovery copy
 
     void recovery_copyWhileChangesAreUnsaved() {

@@ -107,4 +107,6 @@ wait "$program_pid" || status=$?
 if compgen -G "$copies/recovery-*.kmus" >/dev/null; then
     fail "a normal end left a recovery copy: $(ls "$copies")"
 fi
+grep -q 'tune.txt' "$work/config/KorrinMusic/KorrinMusic.conf" ||
+    fail "the saved file is not among the recent files"
 echo "PASS: the melody typed before the crash was restored and saved"
