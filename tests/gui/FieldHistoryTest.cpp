@@ -196,6 +196,22 @@ private slots:
         QVERIFY(!History().canRedo());
     }
 
+    // A second import while the first still goes in: two steps, the first one whole.
+    void importWhileAnotherGoesIn_keepsBothWhole() {
+        const QString big = QStringLiteral("O4CDEFGAB").repeated(30000);
+        const State start = Now();
+        w().TakeImportResult(ImportResult(big, "150", "7"));
+        QVERIFY(w().EditField2->isReadOnly());
+        w().TakeImportResult(ImportResult(QStringLiteral("8C"), "100", "2"));
+        QCOMPARE(Now(), (State{QStringLiteral("8C"), korrin::MusicBox::CalcBPM2TEMPO(100), 2}));
+        Undo();
+        QCOMPARE(w().EditField2->toPlainText().remove(QLatin1Char('\n')), big);
+        QCOMPARE(w().ListBox1->currentRow(), 7);
+        CheckModelFollows();
+        Undo();
+        QCOMPARE(Now(), start);
+    }
+
     // Changes of the document that leave its text as it was are no steps.
     void sameText_isNoStep() {
         const QString text = w().EditField2->toPlainText();

@@ -32,7 +32,8 @@ FieldHistory::FieldHistory(MusicStringField& field, QSlider& tempo, QListWidget&
     connect(
         document, &QTextDocument::undoCommandAdded, this,
         [document] { document->setUndoRedoEnabled(false); }, Qt::QueuedConnection);
-    connect(document, &QTextDocument::contentsChange, this, &FieldHistory::ContentsChanged);
+    connect(document, &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int) { ContentsChanged(position, removed); });
     connect(&tempo_, &QSlider::valueChanged, this,
             [this](int value) { document_.SetTempo(value); });
     connect(&instruments_, &QListWidget::currentRowChanged, this,
@@ -59,6 +60,8 @@ void FieldHistory::Reset() {
 }
 
 void FieldHistory::BeginImport() {
+    // An import still going in is finished first, so that its step holds all of it.
+    field_.finishSetting();
     CloseStep();
     document_.BeginStep();
     open_ = Open::Import;
@@ -121,7 +124,7 @@ void FieldHistory::Apply(const MelodyDocument::Change& change) {
 
 // The document reports where it changed; what was there comes from the model's copy of the
 // text, what is there now from the document, so an edit costs its own size.
-void FieldHistory::ContentsChanged(int position, int removed, int added) {
+void FieldHistory::ContentsChanged(int position, int removed) {
     if (applying_) {
         return;
     }
@@ -137,8 +140,8 @@ void FieldHistory::ContentsChanged(int position, int removed, int added) {
     const std::size_t before = document_.text().size();
     const auto length = static_cast<std::size_t>(FieldLength());
     const auto at = static_cast<std::size_t>(std::max(position, 0));
-    // A change at the end may be reported one longer on both sides, counting the separator
-    // after the last block; the lengths of the texts tell the exact size.
+    // The reported lengths may count the separator after the last block; the lengths of the
+    // two texts tell the exact size. What was added follows from them.
     const std::size_t gone =
         std::min(static_cast<std::size_t>(std::max(removed, 0)), before - std::min(at, before));
     if (open_ == Open::None && !dispatching_ && length == 0 && before > 0) {
@@ -162,7 +165,6 @@ void FieldHistory::ContentsChanged(int position, int removed, int added) {
         document_.Replace(at, gone, FieldText(static_cast<int>(at), static_cast<int>(put)),
                           typing_);
     }
-    Q_UNUSED(added);
     if (filling) {
         CloseStep();
     }

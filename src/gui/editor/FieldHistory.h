@@ -57,7 +57,7 @@ private:
     static bool IsUndoKey(const QKeyEvent& key);
     static bool IsRedoKey(const QKeyEvent& key);
     static bool IsTyping(const QKeyEvent& key);
-    void ContentsChanged(int position, int removed, int added);
+    void ContentsChanged(int position, int removed);
     void Apply(const MelodyDocument::Change& change);
     void CloseStep();
     std::u16string FieldText(int position, int length) const;
