@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using korrin::EditorFiles;
 using korrin::EditorSettings;
@@ -489,6 +490,9 @@ private slots:
         QTest::newRow("missing file")
             << "missing.kmus" << QByteArray("<none>")
             << QStringList{"開けませんでした", "見つかりません"} << unchanged;
+        QTest::newRow("a FIFO, which is never read")
+            << "pipe" << QByteArray("<fifo>") << QStringList{"ふつうのファイルではありません"}
+            << unchanged;
         QTest::newRow("newer format")
             << "new.kmus" << QByteArray("#korrinmusic 2 tempo=9\nC")
             << QStringList{"開けませんでした", "知らない形式"} << unchanged;
@@ -498,9 +502,14 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, told);
         QFETCH(QString, music);
-        const QString file = bytes == "<none>" ? Path(name) : Write(name, bytes);
+        QString file = Path(name);
+        if (bytes == "<fifo>") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (bytes != "<none>") {
+            file = Write(name, bytes);
+        }
         const QString before = Text();
-        files().OpenAsking(file);
+        w().TakeFile(file); // as a drop hands it over
         QCOMPARE(Text(), music == QStringLiteral("<unchanged>") ? before : music);
         QCOMPARE(boxes_.warnings.size(), 1);
         QVERIFY(boxes_.warnings.front().contains(QDir::toNativeSeparators(file)));

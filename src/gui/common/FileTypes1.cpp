@@ -38,7 +38,9 @@ QStringList FileTypes1::MelodySaveFilters() {
 
 bool FileTypes1::IsMidiFile(const QString& file) {
     QFile in(file);
-    if (in.open(QIODevice::ReadOnly) && in.read(4) == QByteArrayLiteral("MThd")) {
+    // Only a regular file is read: a FIFO would wait for a writer.
+    if (QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly) &&
+        in.read(4) == QByteArrayLiteral("MThd")) {
         return true;
     }
     const QString suffix = QFileInfo(file).suffix().toLower();

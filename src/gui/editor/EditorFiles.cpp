@@ -198,6 +198,11 @@ void EditorFiles::OpenAsking(const QString& file) {
 }
 
 bool EditorFiles::Load(const QString& file) {
+    const QFileInfo info(file);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        Tell(OpenTitle(), MelodyFileMessages::NotARegularFile(file));
+        return false;
+    }
     const std::filesystem::path path = PathOf(file);
     MelodyFile::Contents contents;
     try {

@@ -109,6 +109,11 @@ QString MelodyFileMessages::NotFound(const QString& file) {
     return tr("「%1」が見つかりません。最近使ったファイルの一覧から外しました。").arg(Named(file));
 }
 
+QString MelodyFileMessages::NotARegularFile(const QString& file) {
+    return tr("「%1」を開けませんでした。\nふつうのファイルではありません（装置など）。")
+        .arg(Named(file));
+}
+
 QString MelodyFileMessages::RecoveryUnavailable(const QString& folder, const std::string& detail) {
     return WithDetail(tr("復元用のコピーを「%1」に保存できません。このまま続けますが、"
                          "プログラムが異常終了すると保存していない変更は失われます。")

@@ -25,6 +25,8 @@ public:
     static QStringList HeaderWarnings(const QString& file, const std::string& readerName,
                                       const std::vector<std::string>& warnings);
     static QString NotFound(const QString& file);
+    // A device, FIFO or socket: reading it could wait for ever.
+    static QString NotARegularFile(const QString& file);
     static QString RecoveryUnavailable(const QString& folder, const std::string& detail);
     static QString SaveQuestion(const QString& fileName);
     // The copy an editor left behind: where it came from and when it was last saved.
