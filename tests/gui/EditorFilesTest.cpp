@@ -168,8 +168,8 @@ private slots:
         melody("melody, just under 1 KB on one line", QStringLiteral("4C8D").repeated(250), 130, 1);
         melody("melody, CR LF", QStringLiteral("4C\r\n8D\r\nE\r"), 130, 1, true);
         melody("melody, no-break space", QStringLiteral("C\u00a0D"), 130, 1, true);
-        melody("melody, 1 MB", QStringLiteral("O4 4CDEF「星」8GAB\r\n").repeated(1 << 20 / 30), 150,
-               3, true);
+        melody("melody, 1 MB", QStringLiteral("O4 4CDEF「星」8GAB\r\n").repeated((1 << 20) / 20),
+               150, 3, true);
         text("text, .txt", "notes.txt", QStringLiteral("T120 O4 CDEFG ドレミ\n"));
         text("text, .mml", "tune.mml", QStringLiteral("O5 8CC GG AA 4G"));
         text("text, no extension", "README", QStringLiteral("#korrinmusic-like but not\nC"));
