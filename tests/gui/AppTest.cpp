@@ -55,6 +55,10 @@ public:
     void Warn(QWidget* parent, const QString& title, const QString& text) override {
         messages.push_back({parent, title, text});
     }
+    // Changes the tests made are dropped when a question asks first (保存しない).
+    int Ask(QWidget*, const QString&, const QString&, const QStringList& buttons, int) override {
+        return static_cast<int>(buttons.indexOf(QStringLiteral("保存しない")));
+    }
     std::vector<Message> messages;
 };
 
@@ -203,15 +207,28 @@ private slots:
         for (QAction* action : file->actions()) {
             fileNames << action->objectName();
         }
-        // The export commands above Quit; Quit stays last.
-        QCOMPARE(fileNames, (QStringList{"FileExportMidi", "FileExportWav", "FileExportSeparator",
-                                         "FileQuit"}));
+        // The file commands, then the export commands; Quit stays last.
+        QCOMPARE(fileNames,
+                 (QStringList{"FileNew", "FileOpen", "FileRecent", "FileOpenSeparator", "FileSave",
+                              "FileSaveAs", "FileSaveSeparator", "FileExportMidi", "FileExportWav",
+                              "FileExportSeparator", "FileQuit"}));
     }
 
     void menus_captionsAndShortcuts_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QKeySequence>("shortcut");
+        QTest::newRow("new") << "FileNew"
+                             << "新規" << QKeySequence(QStringLiteral("Ctrl+N"));
+        QTest::newRow("open") << "FileOpen"
+                              << "開く..." << QKeySequence(QStringLiteral("Ctrl+O"));
+        QTest::newRow("recent") << "FileRecent"
+                                << "最近使ったファイル" << QKeySequence();
+        QTest::newRow("save") << "FileSave"
+                              << "保存" << QKeySequence(QStringLiteral("Ctrl+S"));
+        QTest::newRow("save as") << "FileSaveAs"
+                                 << "名前を付けて保存..."
+                                 << QKeySequence(QStringLiteral("Ctrl+Shift+S"));
         QTest::newRow("export midi") << "FileExportMidi"
                                      << "MIDIファイルに書き出す..." << QKeySequence();
         QTest::newRow("export wav") << "FileExportWav"

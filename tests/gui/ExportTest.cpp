@@ -37,6 +37,10 @@ namespace {
 class RecordingMessageBoxes : public korrin::MessageBoxes {
 public:
     void Warn(QWidget*, const QString&, const QString& text) override { texts << text; }
+    // Changes the tests made are dropped when a question asks first (保存しない).
+    int Ask(QWidget*, const QString&, const QString&, const QStringList& buttons, int) override {
+        return static_cast<int>(buttons.indexOf(QStringLiteral("保存しない")));
+    }
     QStringList texts;
 };
 

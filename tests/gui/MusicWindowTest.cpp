@@ -2,6 +2,7 @@
 // tempo feedback loops, Play/Stop/DonePlaying, instruments and closing during playback.
 #include "editor/MusicWindow.h"
 
+#include "AnsweringMessageBoxes.h"
 #include "FakeClockOutput.h"
 #include "RecordingOutput.h"
 #include "app/MenuBar1.h"
@@ -44,6 +45,8 @@ private:
     std::unique_ptr<FakeClockOutput> output_;
     std::unique_ptr<MusicWindow> window_;
     double clockMs_ = 0.0;
+    // Closing a changed melody asks first; these tests drop their changes.
+    korrin::test::AnsweringMessageBoxes boxes_{QStringLiteral("保存しない")};
 
     MusicWindow& w() { return *window_; }
     QString Text() { return w().EditField2->toPlainText(); }
@@ -87,6 +90,8 @@ private:
     static const QString kStop;
 
 private slots:
+    void initTestCase() { korrin::MessageBoxes::Install(&boxes_); }
+    void cleanupTestCase() { korrin::MessageBoxes::Install(nullptr); }
     void init() {
         clockMs_ = 0.0;
         output_ = std::make_unique<FakeClockOutput>(kEveryStepAtOnce, 0.0);

@@ -3,15 +3,19 @@
 #include "app/MenuBar1.h"
 #include "app/SoundSetup.h"
 #include "app/Window2.h"
+#include "common/EditorSettings.h"
 #include "common/MessageBoxes.h"
 #include "common/Module1.h"
 #include "common/Pictures.h"
+#include "editor/EditorFiles.h"
 #include "editor/MusicWindow.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QTranslator>
@@ -31,6 +35,7 @@ void InstallQtTranslations(QCoreApplication& app) {
 
 App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
     : QApplication(argc, argv), sound_(std::make_unique<SoundSetup>(std::move(soundLoader))) {
+    setOrganizationName(QStringLiteral("KorrinMusic"));
     setApplicationName(QStringLiteral("KorrinMusic"));
     setApplicationVersion(QStringLiteral(KORRIN_VERSION));
     setDesktopFileName(QStringLiteral("korrinmusic"));
@@ -44,15 +49,23 @@ App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
     connect(menuBar_->AppleAboutKorrinMusic(), &QAction::triggered, this,
             &App::AppleAboutKorrinMusic_Action);
     connect(menuBar_.data(), &MenuBar1::EnableMenuItems, this, &App::EnableMenuItems);
-    // The export commands act on the open editor, if any.
-    connect(menuBar_->Item(QStringLiteral("FileExportMidi")), &QAction::triggered, this, [] {
+    // The file and export commands act on the open editor, if any.
+    const auto onEditor = [this](const char* item, void (*command)(MusicWindow&)) {
+        connect(menuBar_->Item(QString::fromLatin1(item)), &QAction::triggered, this, [command] {
+            if (MusicWindow* editor = MusicWindow::Existing()) {
+                command(*editor);
+            }
+        });
+    };
+    onEditor("FileNew", [](MusicWindow& editor) { editor.Files().New(); });
+    onEditor("FileOpen", [](MusicWindow& editor) { editor.Files().Open(); });
+    onEditor("FileSave", [](MusicWindow& editor) { editor.Files().Save(); });
+    onEditor("FileSaveAs", [](MusicWindow& editor) { editor.Files().SaveAs(); });
+    onEditor("FileExportMidi", [](MusicWindow& editor) { editor.FileExportMidi_Action(); });
+    onEditor("FileExportWav", [](MusicWindow& editor) { editor.FileExportWav_Action(); });
+    connect(menuBar_.data(), &MenuBar1::RecentFileChosen, this, [](const QString& file) {
         if (MusicWindow* editor = MusicWindow::Existing()) {
-            editor->FileExportMidi_Action();
-        }
-    });
-    connect(menuBar_->Item(QStringLiteral("FileExportWav")), &QAction::triggered, this, [] {
-        if (MusicWindow* editor = MusicWindow::Existing()) {
-            editor->FileExportWav_Action();
+            editor->Files().OpenRecent(file);
         }
     });
     connect(sound_.get(), &SoundSetup::Loaded, this, &App::ShowSoundProblem);
@@ -78,6 +91,7 @@ void App::Event_Open() {
     if (!menuBar_.isNull() && editor->menuWidget() != menuBar_) {
         editor->setMenuBar(menuBar_);
     }
+    PlaceEditor(*editor);
     editor->show();
     // Told over the open editor, after it has painted, never holding it back.
     QTimer::singleShot(0, this, &App::ShowSoundProblem);
@@ -85,11 +99,22 @@ void App::Event_Open() {
     ScheduleScreenshot(editor);
 }
 
-// A MIDI file opened from the file manager is imported once the editor is on screen.
+// Where the editor stood last time, when that is still on a screen.
+void App::PlaceEditor(MusicWindow& editor) {
+    const std::optional<QPoint> position = EditorSettings().WindowPosition();
+    if (position && QGuiApplication::screenAt(*position) != nullptr) {
+        editor.move(*position);
+    }
+}
+
+// Once the editor is on screen: the melodies a crash left behind are offered, then a file
+// opened from the file manager is imported (MIDI) or opened.
 void App::ImportFileFromCommandLine(MusicWindow* editor) {
     const QStringList arguments = QCoreApplication::arguments();
-    QTimer::singleShot(0, editor,
-                       [editor, arguments] { editor->ImportFileFromArguments(arguments); });
+    QTimer::singleShot(0, editor, [editor, arguments] {
+        editor->Files().OfferRecovery();
+        editor->ImportFileFromArguments(arguments);
+    });
 }
 
 // For tests/screenshot.sh: KORRIN_SCREENSHOT=FILE.png saves the editor as it looks a moment

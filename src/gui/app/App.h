@@ -35,6 +35,7 @@ public:
 private:
     void ShowSoundProblem();
     void ImportFileFromCommandLine(MusicWindow* editor);
+    static void PlaceEditor(MusicWindow& editor);
     void ScheduleScreenshot(QWidget* editor);
 
     FileTypes1 fileTypes_;

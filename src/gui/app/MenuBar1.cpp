@@ -1,9 +1,12 @@
 #include "app/MenuBar1.h"
 
 #include "app/EditCommands.h"
+#include "common/EditorSettings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace korrin {
@@ -33,14 +36,60 @@ void MenuBar1::BuildFileMenu() {
     file->setObjectName(QStringLiteral("FileMenu"));
     file->menuAction()->setObjectName(QStringLiteral("FileMenu"));
     // The editor's own commands; App connects them. Quit stays last, as desktops expect.
+    AddItem(file, "FileNew", tr("新規"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddItem(file, "FileOpen", tr("開く..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QMenu* recent = file->addMenu(tr("最近使ったファイル"));
+    recent->setObjectName(QStringLiteral("FileRecentMenu"));
+    recent->menuAction()->setObjectName(QStringLiteral("FileRecent"));
+    connect(recent, &QMenu::aboutToShow, this, &MenuBar1::FillRecentMenu);
+    AddSeparator(file, "FileOpenSeparator");
+    AddItem(file, "FileSave", tr("保存"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddItem(file, "FileSaveAs", tr("名前を付けて保存..."),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    AddSeparator(file, "FileSaveSeparator");
     AddItem(file, "FileExportMidi", tr("MIDIファイルに書き出す..."), QKeySequence());
     AddItem(file, "FileExportWav", tr("WAVファイルに書き出す..."), QKeySequence());
     AddSeparator(file, "FileExportSeparator");
     QAction* quit = AddItem(file, "FileQuit", tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
-    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(quit, &QAction::triggered, this, &MenuBar1::Quit);
     connect(file, &QMenu::aboutToShow, this, &MenuBar1::EnableMenuItems);
+}
+
+// Every window is asked to close; one that keeps itself open (unsaved changes, Cancel) stops
+// the quit.
+void MenuBar1::Quit() {
+    QApplication::closeAllWindows();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowType() != Qt::Popup &&
+            window->windowType() != Qt::ToolTip) {
+            return;
+        }
+    }
+    emit Quitting();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void MenuBar1::FillRecentMenu() {
+    QMenu* recent = RecentMenu();
+    recent->clear();
+    const QStringList files = EditorSettings().RecentFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& file = files.at(i);
+        // "&1 twinkle.kmus" with the whole path as the tip; & in names is no accelerator.
+        QString caption = QFileInfo(file).fileName();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action =
+            recent->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption) : caption);
+        action->setObjectName(QStringLiteral("FileRecent_%1").arg(i));
+        action->setData(file);
+        action->setToolTip(QDir::toNativeSeparators(file));
+        connect(action, &QAction::triggered, this, [this, file] { emit RecentFileChosen(file); });
+    }
+    recent->setEnabled(true);
+    if (files.isEmpty()) {
+        recent->addAction(tr("（なし）"))->setEnabled(false);
+    }
 }
 
 void MenuBar1::BuildEditMenu() {
@@ -88,6 +137,10 @@ void MenuBar1::UpdateUndoItems() {
 
 QMenu* MenuBar1::FileMenu() const {
     return findChild<QMenu*>(QStringLiteral("FileMenu"));
+}
+
+QMenu* MenuBar1::RecentMenu() const {
+    return findChild<QMenu*>(QStringLiteral("FileRecentMenu"));
 }
 
 QMenu* MenuBar1::EditMenu() const {

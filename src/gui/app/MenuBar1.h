@@ -9,7 +9,8 @@ namespace korrin {
 
 class EditCommands;
 
-// The application's menu bar: File (export as MIDI or WAV, Quit) and Edit (the standard text
+// The application's menu bar: File (new, open, save, save as, the recently used files, export
+// as MIDI or WAV, Quit) and Edit (the standard text
 // commands and the About item). Undo and Redo are enabled only when the field they act on has
 // something to undo or redo. Every item carries its design name as object name, so it can be
 // looked up by name.
@@ -23,10 +24,17 @@ public:
     QAction* AppleAboutKorrinMusic() const;
     // The item called `name` ("EditCut", "FileQuit", ...), or nullptr.
     QAction* Item(const QString& name) const;
+    // The recently used files submenu, filled from the settings each time it opens.
+    QMenu* RecentMenu() const;
+    void FillRecentMenu();
 
 signals:
     // Raised whenever the menus are about to be shown, before any item is chosen.
     void EnableMenuItems();
+    // Quit closed every window and ends the event loop next.
+    void Quitting();
+    // An entry of the recently used files was chosen.
+    void RecentFileChosen(const QString& file);
 
 private:
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption,
@@ -35,6 +43,7 @@ private:
     void BuildFileMenu();
     void BuildEditMenu();
     void UpdateUndoItems();
+    void Quit();
 
     EditCommands* editCommands_;
 };

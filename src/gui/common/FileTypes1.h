@@ -16,7 +16,8 @@ struct FileType {
     QString DialogFilter() const;
 };
 
-// The set of file types the program opens: Standard MIDI Files only.
+// The set of file types the program opens: Standard MIDI Files, which go through the import,
+// and melody files (.kmus) and plain text files, which are opened.
 class FileTypes1 {
 public:
     const FileType pMid{
@@ -27,6 +28,13 @@ public:
     // The filter of the MIDI open-file dialogs: pMid's ".mid" and the ".midi" other systems
     // write, each also in capitals, which case-sensitive native dialogs would otherwise hide.
     QString MidiOpenFilter() const;
+    // The filters of the melody open and save dialogs, the first entry chosen at first.
+    static QStringList MelodyOpenFilters();
+    static QStringList MelodySaveFilters();
+
+    // A Standard MIDI File by its first bytes ("MThd") or by its extension (.mid, .midi, .smf,
+    // .kar, any case); the import tells what is wrong with a broken one.
+    static bool IsMidiFile(const QString& file);
 };
 
 } // namespace korrin

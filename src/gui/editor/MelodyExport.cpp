@@ -1,5 +1,6 @@
 #include "editor/MelodyExport.h"
 
+#include "common/EditorSettings.h"
 #include "common/MessageBoxes.h"
 #include "editor/ExportMessages.h"
 #include "editor/MusicStringField.h"
@@ -34,6 +35,10 @@ QString MelodyExport::SaveDialog(QWidget* parent, Kind kind) {
     // The dialog adds it before it checks for an existing file, so its confirmation covers the
     // name that is really written.
     dialog.setDefaultSuffix(midi ? QStringLiteral("mid") : QStringLiteral("wav"));
+    const QString folder = EditorSettings().LastFolder(EditorSettings::Folder::Export);
+    if (!folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
@@ -68,6 +73,7 @@ void MelodyExport::ExportMidi(MusicWindow& window) {
     if (file.isEmpty()) {
         return;
     }
+    EditorSettings().RememberFolderOf(EditorSettings::Folder::Export, file);
     try {
         AtomicFile out(file.toStdString());
         SmfWriter::StreamMelody(text, speed, instrument, kTrackName, measured,
@@ -98,6 +104,7 @@ WavExportJob* MelodyExport::ExportWav(MusicWindow& window) {
     if (file.isEmpty()) {
         return nullptr;
     }
+    EditorSettings().RememberFolderOf(EditorSettings::Folder::Export, file);
     auto* job = new WavExportJob(&window, std::move(notes), speed,
                                  window.kestoNotePlayer.Instrument(), file);
     QObject::connect(job, &WavExportJob::Finished, &window,

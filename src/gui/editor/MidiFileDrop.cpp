@@ -8,8 +8,9 @@
 
 namespace korrin {
 
-MidiFileDrop::MidiFileDrop(QWidget* window, std::function<void(const QString&)> onDrop)
-    : QObject(window), onDrop_(std::move(onDrop)) {
+MidiFileDrop::MidiFileDrop(QWidget* window, std::function<void(const QString&)> onDrop,
+                           std::function<void(const QString&)> onOtherFile)
+    : QObject(window), onDrop_(std::move(onDrop)), onOtherFile_(std::move(onOtherFile)) {
     window->setAcceptDrops(true);
     window->installEventFilter(this);
     // Controls that accept drops themselves never pass a drag on to the window.
@@ -37,12 +38,34 @@ QString MidiFileDrop::MidiFileIn(const QMimeData* data) {
     return {};
 }
 
+QString MidiFileDrop::LocalFileIn(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) {
+        return {};
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return url.toLocalFile();
+        }
+    }
+    return {};
+}
+
+QString MidiFileDrop::Taken(const QMimeData* data, bool& midi) const {
+    QString file = MidiFileIn(data);
+    midi = !file.isEmpty();
+    if (!midi && onOtherFile_) {
+        file = LocalFileIn(data);
+    }
+    return file;
+}
+
 bool MidiFileDrop::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (MidiFileIn(drag->mimeData()).isEmpty()) {
+        bool midi = false;
+        if (Taken(drag->mimeData(), midi).isEmpty()) {
             return false;
         }
         drag->acceptProposedAction();
@@ -50,7 +73,8 @@ bool MidiFileDrop::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString file = MidiFileIn(drop->mimeData());
+        bool midi = false;
+        const QString file = Taken(drop->mimeData(), midi);
         if (file.isEmpty()) {
             return false;
         }
@@ -58,7 +82,8 @@ bool MidiFileDrop::eventFilter(QObject* watched, QEvent* event) {
         // The import shows a modal dialog; the drag source must hear that the drop is done
         // before that dialog's event loop starts.
         QMetaObject::invokeMethod(
-            this, [this, file] { onDrop_(file); }, Qt::QueuedConnection);
+            this, [this, file, midi] { (midi ? onDrop_ : onOtherFile_)(file); },
+            Qt::QueuedConnection);
         return true;
     }
     default:

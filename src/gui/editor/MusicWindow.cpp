@@ -1,11 +1,13 @@
 #include "editor/MusicWindow.h"
 
 #include "common/BackgroundTask.h"
+#include "common/EditorSettings.h"
 #include "common/FileTypes1.h"
 #include "common/Module1.h"
 #include "common/PictureCanvas.h"
 #include "common/Pictures.h"
 #include "editor/BevelButton.h"
+#include "editor/EditorFiles.h"
 #include "editor/EditorModel.h"
 #include "editor/FieldHistory.h"
 #include "editor/InstrumentList.h"
@@ -101,9 +103,12 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
     ConnectHandlers();
     OpenControls();
     CreatePlaybackKeys();
-    new MidiFileDrop(this, [this](const QString& file) { ImportFile(file); });
+    new MidiFileDrop(
+        this, [this](const QString& file) { ImportFile(file); },
+        [this](const QString& file) { TakeFile(file); });
     Event_Open();
     history_ = std::make_unique<FieldHistory>(*EditField2, *TempoSD, *ListBox1);
+    files_ = std::make_unique<EditorFiles>(*this);
 }
 
 MusicWindow::~MusicWindow() {
@@ -239,6 +244,11 @@ void MusicWindow::Event_Open() {
 }
 
 void MusicWindow::closeEvent(QCloseEvent* event) {
+    if (!files_->MayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
+    files_->Closed();
     Event_Close();
     QMainWindow::closeEvent(event);
 }
@@ -384,6 +394,7 @@ bool MusicWindow::IsIdle() const {
 // field, or made here for a short text; a long text without one waits for the worker's, with
 // the button already showing Stop, so a second press cancels the wait.
 void MusicWindow::StartPlayback(bool fromCaret, bool loop) {
+    files_->Played();
     // A long imported text still going in plays whole.
     EditField2->finishSetting();
     const MusicStringField::Cursor cursor = EditField2->textCursor();
@@ -574,14 +585,26 @@ void MusicWindow::ApplyPB_Action() {
 
 void MusicWindow::SMFPB_Action() {
     static const FileTypes1 fileTypes;
-    const QString file = QFileDialog::getOpenFileName(this, tr("Standard MIDIファイルを開く"),
-                                                      QString(), fileTypes.MidiOpenFilter());
+    if (!files_->MayDiscardChanges()) {
+        return;
+    }
+    EditorSettings settings;
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("Standard MIDIファイルを開く"),
+        settings.LastFolder(EditorSettings::Folder::Import), fileTypes.MidiOpenFilter());
     if (!file.isEmpty()) {
-        ImportFile(file);
+        settings.RememberFolderOf(EditorSettings::Folder::Import, file);
+        RunImport(file);
     }
 }
 
 void MusicWindow::ImportFile(const QString& file) {
+    if (files_->MayDiscardChanges()) {
+        RunImport(file);
+    }
+}
+
+void MusicWindow::RunImport(const QString& file) {
     auto& runner = ImportRunner();
     if (runner) {
         TakeImportResult(runner(this, file, model_.noteLen()));
@@ -590,7 +613,15 @@ void MusicWindow::ImportFile(const QString& file) {
 
 void MusicWindow::ImportFileFromArguments(const QStringList& arguments) {
     if (arguments.size() >= 2 && QFileInfo(arguments.at(1)).isFile()) {
-        ImportFile(arguments.at(1));
+        TakeFile(arguments.at(1));
+    }
+}
+
+void MusicWindow::TakeFile(const QString& file) {
+    if (FileTypes1::IsMidiFile(file)) {
+        ImportFile(file);
+    } else {
+        files_->OpenAsking(file);
     }
 }
 

@@ -25,6 +25,7 @@ namespace korrin {
 
 class BackgroundTask;
 class BevelButton;
+class EditorFiles;
 class FieldHistory;
 class InstrumentList;
 class MusicStringField;
@@ -65,6 +66,8 @@ public:
     const EditorModel& Model() const { return model_; }
     // The melody as a document: the music string's undo history and whether it was changed.
     FieldHistory& History() const { return *history_; }
+    // The melody's file: open, save, the title, the unsaved-changes question and recovery.
+    EditorFiles& Files() const { return *files_; }
 
     ShapeWidget* Rectangle2;
     MusicBox kestoNotePlayer;
@@ -135,11 +138,15 @@ public:
     // the import result text. Unset until the import dialog is built in.
     static std::function<QString(QWidget* parent, const QString& file, std::int32_t noteLen)>&
     ImportRunner();
-    // Imports `file` as Import SMF does once a file is chosen (also for dropped files).
+    // Imports `file` as Import SMF does once a file is chosen (also for dropped files), once
+    // unsaved changes are dealt with.
     void ImportFile(const QString& file);
-    // The desktop file passes a MIDI file opened from the file manager as the one argument:
-    // it goes through the same import as the button. Anything but an existing file is ignored.
+    // The desktop file passes a file opened from the file manager as the one argument: a MIDI
+    // file goes through the same import as the button, any other file is opened as a melody.
+    // Anything but an existing file is ignored.
     void ImportFileFromArguments(const QStringList& arguments);
+    // A file dropped on the window or named on the command line: imported or opened.
+    void TakeFile(const QString& file);
     // Takes an import result text ("music@@@@@bpm@@@@@program") into the editor.
     void TakeImportResult(const QString& result);
 
@@ -175,6 +182,7 @@ private:
     bool PlayNow(const PlayRequest& request);
     void MakeSpareNotes();
     void CancelPendingPlay();
+    void RunImport(const QString& file);
 
     PictureCanvas* content_;
     EditorModel model_;
@@ -188,6 +196,8 @@ private:
     std::unique_ptr<MusicStringParse> parse_;
     std::unique_ptr<BackgroundTask> spareMaker_;
     std::unique_ptr<FieldHistory> history_;
+    // Goes before the history and the controls it follows.
+    std::unique_ptr<EditorFiles> files_;
     // Declared last: it goes first, before the controls and the box it watches.
     std::unique_ptr<PlaybackFollower> follower_;
 };

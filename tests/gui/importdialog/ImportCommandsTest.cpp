@@ -196,12 +196,18 @@ private slots:
         QVERIFY(ZanMidiWindow::Existing() == nullptr);
     }
 
-    void drop_otherFilesAreNotImported() {
+    // Any other file is opened as the melody, on the field too (no path pasted).
+    void drop_otherFilesOpenWithoutImport_data() {
+        QTest::addColumn<bool>("onField");
+        QTest::newRow("on the window") << false;
+        QTest::newRow("on the music-string field") << true;
+    }
+    void drop_otherFilesOpenWithoutImport() {
+        QFETCH(bool, onField);
         const QString file = fixtures_.Write(QStringLiteral("notes.txt"), {'C', 'D'});
-        const QString text = Text();
-        QVERIFY(!DropFile(&w(), file));
-        QTest::qWait(50);
-        QCOMPARE(Text(), text);
+        QWidget* target = onField ? w().EditField2->viewport() : static_cast<QWidget*>(&w());
+        QVERIFY(DropFile(target, file));
+        QTRY_COMPARE(Text(), QStringLiteral("CD"));
         QVERIFY(ZanMidiWindow::Existing() == nullptr);
     }
 

@@ -26,6 +26,10 @@ public:
         texts << text;
     }
     void Beep() override { ++beeps; }
+    // Changes the tests made are dropped when a question asks first (保存しない).
+    int Ask(QWidget*, const QString&, const QString&, const QStringList& buttons, int) override {
+        return static_cast<int>(buttons.indexOf(QStringLiteral("保存しない")));
+    }
     void clear() {
         texts.clear();
         beeps = 0;
