@@ -13,7 +13,11 @@ case "$output" in /*) ;; *) output="$PWD/$output" ;; esac
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+# A settings and state folder of its own: a recovery copy or settings of the user's own editor
+# must not change what the picture shows.
+home=$(mktemp -d)
+export XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state"
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$home"' EXIT
 for _ in $(seq 50); do
     [[ -e /tmp/.X11-unix/X${display#:} ]] && break
     sleep 0.1

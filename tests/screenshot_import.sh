@@ -21,6 +21,9 @@ output=$(absolute "$output")
 [[ -z "$faithful_output" ]] || faithful_output=$(absolute "$faithful_output")
 
 work=$(mktemp -d)
+# A settings and state folder of its own: a recovery copy or settings of the user's own editor
+# must not change what the picture shows.
+export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 display=:$((90 + RANDOM % 100))
 pids=()
 cleanup() {
