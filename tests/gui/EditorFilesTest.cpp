@@ -208,6 +208,50 @@ private slots:
         QVERIFY(!files().modified());
     }
 
+    // A text file stays a text file for the tools that read it; the format follows the file.
+    void save_keepsTheFormatOfTheFile_data() {
+        QTest::addColumn<QString>("opened");  // the file opened first
+        QTest::addColumn<QString>("savedAs"); // "" for Save, else Save As under this name
+        QTest::addColumn<bool>("plain");      // the saved file is the music string alone
+        QTest::newRow("text file saved") << "tune.mml"
+                                         << "" << true;
+        QTest::newRow("text file without a suffix saved") << "README"
+                                                          << "" << true;
+        QTest::newRow("text file saved as a melody file") << "tune.txt"
+                                                          << "tune.kmus" << false;
+        QTest::newRow("melody file saved as text") << "tune.kmus"
+                                                   << "tune.txt" << true;
+        QTest::newRow("melody file saved") << "tune.kmus"
+                                           << "" << false;
+    }
+    void save_keepsTheFormatOfTheFile() {
+        QFETCH(QString, opened);
+        QFETCH(QString, savedAs);
+        QFETCH(bool, plain);
+        const QString music = QStringLiteral("O4 CDE\r\n「星」");
+        const QByteArray bytes =
+            opened.endsWith(QStringLiteral(".kmus")) ? MelodyBytes(music, 100, 2) : music.toUtf8();
+        const QString file = Write(opened, bytes);
+        QVERIFY(files().Load(file));
+        Edit();
+        QString target = file;
+        if (savedAs.isEmpty()) {
+            QVERIFY(files().Save());
+        } else {
+            target = Path(savedAs);
+            chosen_ << target;
+            QVERIFY(files().SaveAs());
+        }
+        const QString edited = QStringLiteral("G") + music;
+        if (plain) {
+            QCOMPARE(ReadBytes(target), edited.toUtf8());
+        }
+        const MelodyFile::Contents saved = MelodyFile::Read(PathOf(target));
+        QCOMPARE(saved.isMelodyFile, !plain);
+        QCOMPARE(QString::fromStdString(saved.melody.music), edited);
+        QVERIFY(!files().modified());
+    }
+
     void saveAs_proposesAMelodyFileNextToTheOpenOne() {
         const QString text = Write(QStringLiteral("tune.mml"), "CDE");
         QVERIFY(files().Load(text));

@@ -136,6 +136,7 @@ void EditorFiles::SetMelody(const QString& text, std::optional<int> tempo,
 void EditorFiles::Opened(const QString& file, bool restored) {
     file_ = file;
     restored_ = restored;
+    openedAsText_ = false;
     if (!restored) {
         recovery_->Remove();
     }
@@ -213,6 +214,7 @@ bool EditorFiles::Load(const QString& file) {
     }
     SetMelody(FromUtf8(contents.melody.music), contents.melody.tempo, contents.melody.instrument);
     Opened(file, false);
+    openedAsText_ = !contents.isMelodyFile;
     EditorSettings().AddRecentFile(file);
     QStringList notes = MelodyFileMessages::HeaderWarnings(file, path.string(), contents.warnings);
     if (contents.invalidUtf8Bytes > 0) {
@@ -244,17 +246,31 @@ bool EditorFiles::SaveAs() {
     return SaveTo(file);
 }
 
+// A plain text file the melody came from stays plain text, so other tools can still read it;
+// so does one saved under a text file's name. Everything else is saved as a melody file.
+bool EditorFiles::SavesAsText(const QString& file) const {
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    return suffix == QStringLiteral("txt") || suffix == QStringLiteral("mml") ||
+           (openedAsText_ && file == file_);
+}
+
 bool EditorFiles::SaveTo(const QString& file) {
     window_.EditField2->finishSetting();
     const RecoveryCopy::Snapshot snapshot = Snapshot();
+    const bool asText = SavesAsText(file);
     try {
-        MelodyFile::Write(PathOf(file), snapshot.melody);
+        if (asText) {
+            AtomicFile::Write(PathOf(file), snapshot.melody.music);
+        } else {
+            MelodyFile::Write(PathOf(file), snapshot.melody);
+        }
     } catch (const FileWriteError& error) {
         Tell(SaveTitle(), MelodyFileMessages::SaveFailed(file, error.what()));
         return false;
     }
     window_.History().document().MarkSaved();
     Opened(file, false);
+    openedAsText_ = asText;
     EditorSettings().AddRecentFile(file);
     return true;
 }

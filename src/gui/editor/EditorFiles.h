@@ -20,7 +20,8 @@ class MusicWindow;
 //
 // A melody file (.kmus) brings its music string, tempo and instrument; any other file is a
 // plain text file whose whole content becomes the music string, the tempo and instrument
-// staying as they are. Saving always writes a melody file.
+// staying as they are. A text file is saved as plain text again (the music string alone), as
+// is a melody saved under a .txt or .mml name; every other name gets a melody file.
 class EditorFiles : public QObject {
     Q_OBJECT
 public:
@@ -77,10 +78,13 @@ private:
     std::string MelodyText() const;
     RecoveryCopy::Snapshot Snapshot() const;
     void Tell(const QString& title, const QString& text);
+    bool SavesAsText(const QString& file) const;
 
     MusicWindow& window_;
     QString file_;
     bool restored_ = false;
+    // The file is plain text, not a melody file: saving it keeps it so.
+    bool openedAsText_ = false;
     RecoveryCopy* recovery_;
 };
 
