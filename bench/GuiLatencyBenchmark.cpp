@@ -1,18 +1,22 @@
-// Two GUI latencies, measured on the real widgets (offscreen):
+// GUI latencies, measured on the real widgets (offscreen):
 //  1. a mouse press on the piano keyboard until the note reaches the output through PlayNote;
 //  2. one keystroke in the music-string field, including the repaint it causes, with a short
-//     and with a 100 KB and a 1 MB music string on one line.
+//     and with a 100 KB and a 1 MB music string on one line;
+//  3. opening a 1 MB melody file in the editor until all of it is in the field and shown.
 // Usage: QT_QPA_PLATFORM=offscreen bench_gui_latency
 #include "common/Pictures.h"
+#include "editor/EditorFiles.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "editor/PianoKeyboard.h"
+#include "io/MelodyFile.h"
 #include "music/NoteOutput.h"
 #include "music/NotePlayer.h"
 #include "sound/SoundEngine.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -134,14 +138,47 @@ void Typing(int textBytes) {
     Report(label, samples);
 }
 
+void OpeningAFile(int textBytes, const QTemporaryDir& folder) {
+    std::string music;
+    while (music.size() < static_cast<std::size_t>(textBytes)) {
+        music += "O4 4CDEF「星」8GAB ";
+    }
+    music.resize(static_cast<std::size_t>(textBytes) - static_cast<std::size_t>(textBytes) % 4);
+    const QString file = folder.filePath(QStringLiteral("large.kmus"));
+    korrin::MelodyFile::Write(QFile::encodeName(file).toStdString(), korrin::Melody{music, 150, 3});
+    korrin::MusicWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "the window did not show\n");
+    }
+    std::vector<double> samples;
+    for (int i = 0; i < 10; ++i) {
+        window.Files().New();
+        QApplication::processEvents();
+        const auto start = Clock::now();
+        window.Files().Load(file);
+        window.EditField2->finishSetting();
+        window.repaint();
+        samples.push_back(Microseconds(Clock::now() - start));
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "open a %d KB melody file, shown", textBytes / 1024);
+    Report(label, samples);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The editor keeps settings and recovery copies: in a folder of the run's own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", home.filePath(QStringLiteral("state")).toLocal8Bit());
     QApplication app(argc, argv);
     KeyPressToPlayNote();
     KeyPressOnTheSynthesizer();
     Typing(1024);
     Typing(100 * 1024);
     Typing(1024 * 1024);
+    OpeningAFile(1024 * 1024, home);
     return 0;
 }
