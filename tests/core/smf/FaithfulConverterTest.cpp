@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "2O4C,4D"},
         StringCase{"top note of a chord", Notes({{0, 960, 60}, {0, 960, 67}, {5, 960, 64}}), 1,
                    "2O4G"},
+        StringCase{"a strum sounds its top note from the strum's start",
+                   Notes({{0, 960, 48}, {12, 948, 55}, {24, 936, 60}, {36, 924, 64}}), 1, "2O4E"},
         StringCase{"eighth-note triplets", Notes({{0, 160, 60}, {160, 160, 62}, {320, 160, 64}}), 1,
                    "8[O4CDE"},
         StringCase{"a dotted rhythm", Notes({{0, 720, 60}, {720, 240, 62}}), 1, "4.O4C8D"},
@@ -152,7 +154,7 @@ TEST(FaithfulReportTest, CountsWhatWasDroppedMergedSplitAndIgnored) {
     list.AddNote(0, 480, 60);
     list.AddNote(0, 480, 64);  // chord: dropped
     list.AddNote(0, 480, 55);  // chord: dropped
-    list.AddNote(920, 40, 73); // grace note, 31 ms early: merges into the next onset
+    list.AddNote(910, 50, 73); // grace note, 39 ms early: too far for a chord, merges
     list.AddNote(960, 480, 74);
     list.AddNote(1920, 480 * 16, 76); // 16 quarters, 6000 ms: longer than any length
     const FaithfulMusicResult r = Convert(TwoTracks(conductor, list.Sorted()), 1.0);
