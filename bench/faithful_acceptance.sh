@@ -3,9 +3,11 @@
 #
 # 1. Downloads Debian's openttd-openmsx and planetblupi-music-midi (41 real multi-track songs)
 #    with `apt-get download`, unpacks them with `dpkg -x` into a temporary folder, and reports
-#    for mappings 1 and 2 the share of the top voice's notes found again, at their pitch and
-#    time, after the editor's parser reads the faithful string: over all files and on the worst
-#    single track (bench/faithful_acceptance.py; wants at least 99% and 80%).
+#    for mappings 1 and 2 the share of the melody's notes (the top note of every chord) heard
+#    again, at their pitch and real time, when the editor takes the faithful import over and
+#    plays it; the same by pitch alone; and the error of the heard end
+#    (bench/faithful_acceptance.py; wants at least 99% over all files, 90% on every track but
+#    the drums, the end within 1%). The script's status is that of these bars.
 # 2. Converts a generated track of 300,000 chords (900,000 notes) and reports the conversion's
 #    throughput next to the default conversion and a plain read of the same file.
 #
@@ -24,10 +26,12 @@ trap 'rm -rf "$work"' EXIT
 for deb in "$work"/*.deb; do dpkg -x "$deb" "$work/root"; done
 mapfile -t files < <(find "$work/root" -iname '*.mid' | sort)
 echo "== acceptance over ${#files[@]} MIDI files"
-python3 "$here/faithful_acceptance.py" "$cli" 1,2 "${files[@]}" >"$work/acceptance.txt"
-echo "-- the ten weakest tracks:"
-grep '^map ' "$work/acceptance.txt" | sort -k3 -n | head -10
-grep '^mapping' "$work/acceptance.txt"
+status=0
+python3 "$here/faithful_acceptance.py" "$cli" 1,2 "${files[@]}" >"$work/acceptance.txt" || status=$?
+echo "-- the ten weakest tracks by pitch, then by heard time:"
+grep '^map ' "$work/acceptance.txt" | sort -k6 -n | head -10
+grep '^map ' "$work/acceptance.txt" | sort -k4 -n | head -10
+grep -E '^(mapping|verdict)' "$work/acceptance.txt"
 
 echo "== throughput"
 python3 - "$work/big.mid" <<'PY'
@@ -79,3 +83,4 @@ echo "$(stat -c %s "$work/big.mid") byte file, 900000 notes: read ${read_ms} ms,
 python3 -c "import sys; r, f = int(sys.argv[1]), int(sys.argv[2]); \
 print(f'faithful conversion alone: {f - r} ms, {900000 / max(f - r, 1) / 1000:.1f} million notes/s, {int(sys.argv[3]) // 1024} KiB of music')" \
     "$read_ms" "$faithful_ms" "$bytes"
+exit "$status"
