@@ -14,8 +14,10 @@ class MusicBox;
 // playback: legato notes at velocity 100 on channel 0, rests as time, the instrument as a
 // program change. The file's quarter note is the string's "4" as heard at the speed, so other
 // programs show the melody on their beat grid (see Grid). Note times are rounded from the
-// exact playback times, so they never drift. Times are held at 2^60 ticks; a track that would
-// exceed the format's 4 GiB throws std::length_error.
+// exact playback times through the tempo as written, so they never drift from the playback:
+// where that tempo is rounded, a long run of quarters lands a tick off the beat now and then
+// (once in about 1260 quarters at TEMPO 130) instead. Times are held at 2^60 ticks; a track
+// that would exceed the format's 4 GiB throws std::length_error.
 class SmfWriter {
 public:
     static constexpr int kTicksPerQuarter = 480;
@@ -29,8 +31,8 @@ public:
     // microseconds, rounded), 480 ticks to the quarter. Where that tempo does not fit its three
     // bytes (speeds below about 0.0224) it is halved until it does, so "4" is written as a half
     // or a whole note, still on the grid. Where a tick would last longer than kLongestTickMs
-    // (speeds below about 0.39) the division is the smallest multiple of 480 that keeps it
-    // shorter. Speeds that are no positive number are taken as 1, as the player takes them.
+    // (speeds below about 0.39) the division is the smallest multiple of 480 whose tick is no
+    // longer. Speeds that are no positive number are taken as 1, as the player takes them.
     struct Grid {
         std::uint32_t microsecondsPerQuarter = 0;
         int ticksPerQuarter = 0;

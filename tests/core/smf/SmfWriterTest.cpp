@@ -218,6 +218,7 @@ TEST(SmfWriter, StreamedFileEqualsTheWholeOne) {
         {"LLLLLC O4C >>>>>>>>>C", 0.5, 128},
         {"1" + std::string(40, ']') + "C4C", 0.1, 1}, // bridged gaps
         {many, 3.0, 7},
+        {"O4 4CD6E", 0.01, 1}, // a division and tempo of their own
     };
     for (const Case& c : cases) {
         MusicBox box;
