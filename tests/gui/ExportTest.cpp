@@ -115,18 +115,19 @@ private slots:
         QCOMPARE(FilesIn(dir_->path()), QStringList{QStringLiteral("tune.mid")});
         const ZanMidiClass file(std::filesystem::path(chosen_.toStdString()));
         QCOMPARE(file.mFormat, 0);
-        QCOMPARE(file.mDeltatime, 1000);
+        QCOMPARE(file.mDeltatime, 480);
         const auto& events = file.mTrack.at(0).mEvent;
         QCOMPARE(events.at(0).mMeta(), std::uint8_t{0x03});
         QCOMPARE(std::string(events.at(0).mData()), std::string(MelodyExport::kTrackName));
-        QCOMPARE(events.at(1).mMeta(), std::uint8_t{0x51}); // 1,000,000 us: one tick = one ms
-        QCOMPARE(std::string(events.at(1).mData()), std::string("\x0F\x42\x40", 3));
+        QCOMPARE(events.at(1).mMeta(), std::uint8_t{0x51}); // "4" lasts 187.5 ms at speed 2
+        QCOMPARE(events.at(1).TempoMicroseconds(), 187'500u);
+        // "8" is 187 ms, not 187.5: it ends 0.64 ticks before the grid.
         const std::vector<ChannelEvent> expected = {
-            {0, 0xC0, 40, 0},    {0, 0x90, 60, 100},   {188, 0x80, 60, 64}, {375, 0x90, 62, 100},
-            {563, 0x80, 62, 64}, {563, 0x90, 64, 100}, {656, 0x80, 64, 64}};
+            {0, 0xC0, 40, 0},     {0, 0x90, 60, 100},    {480, 0x80, 60, 64}, {960, 0x90, 62, 100},
+            {1440, 0x80, 62, 64}, {1440, 0x90, 64, 100}, {1679, 0x80, 64, 64}};
         QCOMPARE(ChannelEvents(file), expected);
         QVERIFY(events.back().endoftrack());
-        QCOMPARE(events.back().mPosition, 656u);
+        QCOMPARE(events.back().mPosition, 1679u);
     }
 
     void midi_replacesAnExistingFile() {

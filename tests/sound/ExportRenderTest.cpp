@@ -85,14 +85,19 @@ TEST_P(ExportedMidi, StartsEveryNoteInTheSameSynthBlockAsOurRender) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Melodies, ExportedMidi,
-                         testing::Values(
-                             // TEMPO 130 (speed 0.997...): entry times are no whole milliseconds.
-                             MelodyCase{"Tempo130Xylophone", "O4 8C,E,G,O5C,O4 4G 8E,C 4D",
-                                        0.99728f, 14},
-                             MelodyCase{"FastWoodblock", "O4 0C,D,E,F,G,A,B,O5C,", 2.0f, 116},
-                             MelodyCase{"SlowMarimbaDotted", "O4 4C,,E 8.G, 0A", 0.5f, 13}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Melodies, ExportedMidi,
+    testing::Values(
+        // TEMPO 130 (speed 0.997...): entry times are no whole milliseconds.
+        MelodyCase{"Tempo130Xylophone", "O4 8C,E,G,O5C,O4 4G 8E,C 4D", 0.99728f, 14},
+        MelodyCase{"FastWoodblock", "O4 0C,D,E,F,G,A,B,O5C,", 2.0f, 116},
+        MelodyCase{"SlowMarimbaDotted", "O4 4C,,E 8.G, 0A", 0.5f, 13},
+        MelodyCase{"Tempo130Triplets", "O4 6C,E,G, 3C,9E,G,4.C,8E", 0.99701345f, 12},
+        // A division of 1920, as a tick of 1/480 quarter would last 7.8 ms. FluidSynth's player
+        // rounds the tick it has reached, so it starts notes up to half a tick early and cannot
+        // tell the two divisions apart here; the file's own times are checked in SmfWriterTest.
+        MelodyCase{"SlowestTempoMarimba", "O4 7C9,D,4E,", 0.1f, 13}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace korrin

@@ -1,6 +1,7 @@
 #include "smf/SmfWriter.h"
 
 #include "music/MusicBox.h"
+#include "music/Notation.h"
 #include "smf/MidiBytes.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ constexpr std::uint64_t kMaxDelta = 0x0FFFFFFF; // the largest four-byte variabl
 // Times beyond this are held there: it converts to an integer exactly and sums of such gaps
 // cannot overflow the tick count.
 constexpr double kMaxTick = 0x1p60;
+// The heard length of "4" at speed 1.0.
+constexpr double kQuarterNoteMs = Notation::DigitMs(4);
 constexpr std::uint64_t kMaxTrackBytes = 0xFFFFFFFF; // the chunk length field's four bytes
 constexpr std::size_t kHeaderBytes = 22;             // MThd chunk and the MTrk chunk's header
 constexpr char kEmptyTextBytes[] = {static_cast<char>(MidiBytes::kMetaStatus),
@@ -32,19 +35,19 @@ std::string BigEndian(std::uint64_t value, int bytes) {
     return out;
 }
 
-std::string FileHeader(std::uint64_t trackBytes) {
+std::string FileHeader(const SmfWriter::Grid& grid, std::uint64_t trackBytes) {
     if (trackBytes > kMaxTrackBytes) {
         throw std::length_error(kTooLong);
     }
     return std::string(MidiBytes::kHeaderChunkType) + BigEndian(MidiBytes::kHeaderLength, 4) +
-           BigEndian(0, 2) + BigEndian(1, 2) + BigEndian(SmfWriter::kTicksPerQuarter, 2) +
+           BigEndian(0, 2) + BigEndian(1, 2) +
+           BigEndian(static_cast<std::uint64_t>(grid.ticksPerQuarter), 2) +
            std::string(MidiBytes::kTrackChunkType) + BigEndian(trackBytes, 4);
 }
 
-std::uint64_t TickAt(double milliseconds) {
-    // NaN and negative times are 0; max() and min() keep NaN out by their argument order.
-    const double clamped = std::min(std::max(0.0, milliseconds), kMaxTick);
-    return static_cast<std::uint64_t>(std::llround(clamped));
+// The player takes only positive speeds.
+double PlayedSpeed(double speed) {
+    return speed > 0.0 ? speed : 1.0;
 }
 
 // The track's bytes, counted and either kept whole (no sink) or handed to the sink whenever
@@ -141,15 +144,15 @@ class MelodyTrack {
 public:
     MelodyTrack(double speed, int instrument, std::string_view trackName,
                 const SmfWriter::ByteSink* sink)
-        : track_(sink), speed_(speed > 0.0 ? speed : 1.0) { // the player takes only positive
+        : track_(sink), speed_(PlayedSpeed(speed)), grid_(SmfWriter::GridAt(speed_)) {
         track_.Meta(0, MidiBytes::kTrackNameType, trackName);
-        track_.Meta(0, MidiBytes::kTempoType, BigEndian(SmfWriter::kMicrosecondsPerQuarter, 3));
+        track_.Meta(0, MidiBytes::kTempoType, BigEndian(grid_.microsecondsPerQuarter, 3));
         track_.Channel(0, MidiBytes::kProgramChange,
                        static_cast<std::uint8_t>(std::clamp(instrument, 1, 128) - 1));
     }
 
     void Entry(std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
-        const std::uint64_t tick = TickAt(now_);
+        const std::uint64_t tick = grid_.TickAt(now_);
         if (sounding_ >= 0) {
             track_.Channel(tick, MidiBytes::kNoteOff, static_cast<std::uint8_t>(sounding_),
                            kReleaseVelocity);
@@ -168,7 +171,7 @@ public:
     }
 
     TrackBuilder& Finish() {
-        const std::uint64_t end = TickAt(now_);
+        const std::uint64_t end = grid_.TickAt(now_);
         if (sounding_ >= 0) {
             track_.Channel(end, MidiBytes::kNoteOff, static_cast<std::uint8_t>(sounding_),
                            kReleaseVelocity);
@@ -179,17 +182,46 @@ public:
     }
 
     double lengthMs() const { return now_; }
+    const SmfWriter::Grid& grid() const { return grid_; }
     std::size_t skippedNotes() const { return skippedNotes_; }
 
 private:
     TrackBuilder track_;
     double speed_;
+    SmfWriter::Grid grid_;
     double now_ = 0.0;
     int sounding_ = -1;
     std::size_t skippedNotes_ = 0;
 };
 
 } // namespace
+
+SmfWriter::Grid SmfWriter::GridAt(double speed) {
+    double quarterUs = kQuarterNoteMs * 1000.0 / PlayedSpeed(speed);
+    if (!std::isfinite(quarterUs)) {
+        quarterUs = kLongestTempo;
+    }
+    // Halving keeps "4" a power-of-two note value; a finite double halves below the limit
+    // within about a thousand steps.
+    while (quarterUs > kLongestTempo) {
+        quarterUs /= 2.0;
+    }
+    Grid grid;
+    grid.microsecondsPerQuarter = static_cast<std::uint32_t>(
+        std::max(1.0, std::round(quarterUs))); // rounds to 0 only past speed 750000
+    const double longestTickUs = kLongestTickMs * 1000.0;
+    const double multiple =
+        std::ceil(grid.microsecondsPerQuarter / (kTicksPerQuarter * longestTickUs));
+    grid.ticksPerQuarter = kTicksPerQuarter * static_cast<int>(std::max(1.0, multiple));
+    return grid;
+}
+
+std::uint64_t SmfWriter::Grid::TickAt(double milliseconds) const {
+    const double ticks = milliseconds * (ticksPerQuarter * 1000.0) / microsecondsPerQuarter;
+    // NaN and negative times are 0; max() and min() keep NaN out by their argument order.
+    const double clamped = std::min(std::max(0.0, ticks), kMaxTick);
+    return static_cast<std::uint64_t>(std::llround(clamped));
+}
 
 SmfWriter::Result SmfWriter::WriteMelody(const MusicBox& box, double speed, int instrument,
                                          std::string_view trackName) {
@@ -206,7 +238,7 @@ SmfWriter::Result SmfWriter::WriteMelody(const MusicBox& box, std::size_t first,
     TrackBuilder& track = melody.Finish();
     Result result;
     result.skippedNotes = melody.skippedNotes();
-    result.bytes = FileHeader(track.size()) + track.bytes();
+    result.bytes = FileHeader(melody.grid(), track.size()) + track.bytes();
     return result;
 }
 
@@ -225,7 +257,7 @@ SmfWriter::Measured SmfWriter::MeasureMelody(std::string_view text, double speed
 void SmfWriter::StreamMelody(std::string_view text, double speed, int instrument,
                              std::string_view trackName, const Measured& measured,
                              const ByteSink& sink) {
-    sink(FileHeader(measured.bytes - kHeaderBytes));
+    sink(FileHeader(GridAt(speed), measured.bytes - kHeaderBytes));
     MelodyTrack melody(speed, instrument, trackName, &sink);
     MusicBox scanner;
     scanner.ScanLine(text, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
