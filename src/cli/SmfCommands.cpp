@@ -112,7 +112,9 @@ struct InfoOptions {
 void RegisterInfo(CLI::App& app) {
     auto options = std::make_shared<InfoOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "info", "Show a MIDI file's header and, per track, its label and event counts");
+        "info",
+        "Show a MIDI file's header and, per track, its label, event counts and the notes of "
+        "each channel");
     cmd->add_option("FILE", options->file, "Standard MIDI File")->required();
     cmd->add_flag("--json", options->json, "Print one JSON object instead of text");
     cmd->callback([options] {
