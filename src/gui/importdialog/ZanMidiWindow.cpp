@@ -557,7 +557,7 @@ QString ZanMidiWindow::NotesText(const ImportSession& session) {
     }
     const QString where = tr("音符: %1").arg(channels.join(QStringLiteral(", ")));
     if (session.ChannelHasNoNotes()) {
-        return tr("CH=%1 には音符がありません。%2").arg(session.channel()).arg(where);
+        return tr("CH=%1 には音符がありません。%2").arg(QString::number(session.channel()), where);
     }
     return where;
 }
