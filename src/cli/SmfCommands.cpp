@@ -1,6 +1,7 @@
 #include "SmfCommands.h"
 
 #include "CliSupport.h"
+#include "smf/ChannelNoteCounts.h"
 #include "smf/FaithfulConverter.h"
 #include "smf/ImportDialogRules.h"
 #include "smf/KestoMusicConverter.h"
@@ -48,15 +49,36 @@ std::string OneLine(std::string label) {
     return label;
 }
 
+// "CHANNEL:NOTES" for each channel that holds notes, joined by commas; "-" for none.
+std::string NotesColumn(const ZanMidiTrackClass& track) {
+    std::string column;
+    for (const ChannelNoteCounts::Channel& channel : ChannelNoteCounts::Of(track).WithNotes()) {
+        column += (column.empty() ? "" : ",") + std::to_string(channel.channel) + ':' +
+                  std::to_string(channel.notes);
+    }
+    return column.empty() ? "-" : column;
+}
+
+std::string NotesJson(const ZanMidiTrackClass& track) {
+    std::string array = "[";
+    for (const ChannelNoteCounts::Channel& channel : ChannelNoteCounts::Of(track).WithNotes()) {
+        array += (array.size() == 1 ? "{\"channel\":" : ",{\"channel\":") +
+                 std::to_string(channel.channel) + ",\"notes\":" + std::to_string(channel.notes) +
+                 '}';
+    }
+    return array + ']';
+}
+
 void WriteInfoText(const ZanMidiClass& midi) {
     std::string out = "format " + std::to_string(midi.mFormat) + "\nnumTracks " +
                       std::to_string(midi.mNumTracks) + "\ndivision " +
-                      std::to_string(midi.mDeltatime) + "\nevents\tchannel\tsystem\tmeta\tlabel\n";
+                      std::to_string(midi.mDeltatime) +
+                      "\nevents\tchannel\tsystem\tmeta\tnotes\tlabel\n";
     for (std::size_t i = 0; i < midi.mTrack.size(); ++i) {
         const ZanMidiTrackClass& track = midi.mTrack[i];
         out += std::to_string(track.mEvent.size()) + '\t' + std::to_string(track.mHasMidi) + '\t' +
                std::to_string(track.mHasSys) + '\t' + std::to_string(track.mHasMeta) + '\t' +
-               OneLine(TrackLabel(track, i)) + '\n';
+               NotesColumn(track) + '\t' + OneLine(TrackLabel(track, i)) + '\n';
         FlushIfLarge(out);
     }
     WriteStdout(out);
@@ -74,7 +96,8 @@ void WriteInfoJson(const ZanMidiClass& midi) {
         out += ",\"events\":" + std::to_string(track.mEvent.size()) +
                ",\"channelEvents\":" + std::to_string(track.mHasMidi) +
                ",\"systemEvents\":" + std::to_string(track.mHasSys) +
-               ",\"metaEvents\":" + std::to_string(track.mHasMeta) + "}";
+               ",\"metaEvents\":" + std::to_string(track.mHasMeta) +
+               ",\"channels\":" + NotesJson(track) + "}";
         FlushIfLarge(out);
     }
     out += "]}\n";
@@ -89,7 +112,9 @@ struct InfoOptions {
 void RegisterInfo(CLI::App& app) {
     auto options = std::make_shared<InfoOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "info", "Show a MIDI file's header and, per track, its label and event counts");
+        "info",
+        "Show a MIDI file's header and, per track, its label, event counts and the notes of "
+        "each channel");
     cmd->add_option("FILE", options->file, "Standard MIDI File")->required();
     cmd->add_flag("--json", options->json, "Print one JSON object instead of text");
     cmd->callback([options] {
@@ -107,12 +132,13 @@ struct ImportOptions {
     std::string map = "1";
     bool faithful = false;
     bool report = false;
+    bool json = false;
 };
 
 struct ImportChoices {
     long long track = -1;
     std::int32_t channel = 0;
-    double map = 1;
+    int map = 1;
 };
 
 ImportChoices ReadImportChoices(const ImportOptions& options, bool trackGiven) {
@@ -129,7 +155,7 @@ ImportChoices ReadImportChoices(const ImportOptions& options, bool trackGiven) {
         throw CommandError(kExitUsage, "mapping must be 1, 2 or 4, not " + std::to_string(map));
     }
     choices.channel = static_cast<std::int32_t>(channel);
-    choices.map = static_cast<double>(map);
+    choices.map = static_cast<int>(map);
     return choices;
 }
 
@@ -176,6 +202,39 @@ void WriteFaithfulReport(const FaithfulImportReport& report) {
                  report.largestOnsetRoundingMs);
 }
 
+nlohmann::ordered_json ReportJson(const FaithfulImportReport& report) {
+    return {{"notesWritten", report.notesWritten},
+            {"notesDroppedByOneVoice", report.notesDroppedByOneVoice},
+            {"notesMerged", report.notesMerged},
+            {"notesSplitIntoRepeats", report.notesSplitIntoRepeats},
+            {"restsWritten", report.restsWritten},
+            {"tempoChangesIgnored", report.tempoChangesIgnored},
+            {"largestOnsetRoundingMs", report.largestOnsetRoundingMs}};
+}
+
+// One object; the program is the file's number 0-127. Bytes that are not UTF-8 become U+FFFD,
+// so the output is always valid JSON.
+void WriteImportJson(const FaithfulMusicResult& faithful, std::size_t track,
+                     const ImportChoices& choices, bool faithfulChosen) {
+    const KestoMusicResult& result = faithful.result;
+    nlohmann::ordered_json out;
+    out["music"] = result.music;
+    out["bpm"] = result.bpm;
+    out["program"] = nullptr;
+    if (!result.program.empty()) {
+        out["program"] = std::stoi(result.program);
+    }
+    out["track"] = track;
+    out["channel"] = choices.channel;
+    out["map"] = choices.map;
+    out["faithful"] = faithfulChosen;
+    out["report"] = nullptr;
+    if (faithfulChosen) {
+        out["report"] = ReportJson(faithful.report);
+    }
+    WriteStdout(out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
 void RegisterImport(CLI::App& app) {
     auto options = std::make_shared<ImportOptions>();
     CLI::App* cmd = app.add_subcommand(
@@ -195,13 +254,16 @@ void RegisterImport(CLI::App& app) {
     cmd->add_flag("--report", options->report,
                   "With --faithful: print the import report's counts on standard error")
         ->needs(faithfulFlag);
+    cmd->add_flag("--json", options->json,
+                  "Print one JSON object (music, bpm, program, track, channel, map, faithful, "
+                  "report) instead of the import result text");
     cmd->callback([cmd, options] {
         const bool trackGiven = cmd->count("--track") > 0;
         const ImportChoices choices = ReadImportChoices(*options, trackGiven);
         const ZanMidiClass midi = LoadSmf(options->file);
         const std::size_t track = ChooseTrack(choices.track, trackGiven, midi.mTrack.size());
         const std::int32_t channel = choices.channel;
-        const double map = choices.map;
+        const auto map = static_cast<double>(choices.map);
         FaithfulMusicResult faithful;
         if (options->faithful) {
             faithful = FaithfulConverter::Convert(midi, track, channel, map);
@@ -210,9 +272,13 @@ void RegisterImport(CLI::App& app) {
         }
         const KestoMusicResult& result = faithful.result;
         ReportOutcome(result, track);
-        // Written in pieces: the music string can be 16 MiB and needs no second copy.
-        WriteStdout(result.music);
-        WriteStdout(ImportResultText("", FormatBpm(result.bpm), result.program) + "\n");
+        if (options->json) {
+            WriteImportJson(faithful, track, choices, options->faithful);
+        } else {
+            // Written in pieces: the music string can be 16 MiB and needs no second copy.
+            WriteStdout(result.music);
+            WriteStdout(ImportResultText("", FormatBpm(result.bpm), result.program) + "\n");
+        }
         if (result.cut) {
             std::fprintf(stderr,
                          "korrinmusic-cli: warning: the music string was cut at %zu "

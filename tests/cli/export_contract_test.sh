@@ -11,7 +11,7 @@ source "$(dirname "$0")/interrupted_write_helpers.sh"
 
 "$cli" export "O4 4C,D" -o "$dir/tune.mid" || fail "export exits 0"
 info=$("$cli" info "$dir/tune.mid" --json)
-want='{"format":0,"numTracks":1,"division":480,"tracks":[{"label":"0: KorrinMusic","events":8,"channelEvents":5,"systemEvents":0,"metaEvents":3}]}'
+want='{"format":0,"numTracks":1,"division":480,"tracks":[{"label":"0: KorrinMusic","events":8,"channelEvents":5,"systemEvents":0,"metaEvents":3,"channels":[{"channel":0,"notes":2}]}]}'
 [[ "$info" == "$want" ]] || fail "exported file reads back: $info"
 
 printf 'CDE' | "$cli" export -o "$dir/stdin.mid" --speed 2 --instrument 41 || fail "stdin export"

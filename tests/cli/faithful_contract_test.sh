@@ -45,6 +45,12 @@ largest onset rounding: 0.0 ms'
 "$cli" import "$work/example.mid" --faithful --map 4 --report 2>&1 >/dev/null |
     grep -qx "notes split into repeats: 1" || fail "report counts the split G"
 
+# --json carries the report's counts in the object.
+expect_out "faithful json" '{"music":"2O4G4A","bpm":100.0,"program":null,"track":1,"channel":0,"map":1,"faithful":true,"report":{"notesWritten":2,"notesDroppedByOneVoice":2,"notesMerged":0,"notesSplitIntoRepeats":0,"restsWritten":0,"tempoChangesIgnored":1,"largestOnsetRoundingMs":0.0}}' \
+    "$cli" import "$work/chord.mid" --faithful --json
+expect_out "faithful json split G" '1' \
+    bash -c "'$cli' import '$work/example.mid' --faithful --map 4 --json | jq .report.notesSplitIntoRepeats"
+
 # The cut: 16 MiB of music, a one-line warning, exit 0.
 out=$("$cli" import "$work/huge.mid" --faithful 2>"$work/err"); status=$?
 [[ $status -eq 0 ]] || fail "huge: exit $status"

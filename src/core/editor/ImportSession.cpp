@@ -8,18 +8,22 @@
 
 namespace korrin {
 
-FaithfulMusicResult ImportSession::Convert(const ConversionRequest& request) {
-    FaithfulMusicResult out;
+TrackConversion ImportSession::Convert(const ConversionRequest& request) {
+    TrackConversion out;
     if (!request.midi) {
-        out.result.outcome = KestoMusicResult::Outcome::NoSuchTrack;
+        out.result.result.outcome = KestoMusicResult::Outcome::NoSuchTrack;
         return out;
     }
-    if (request.faithful) {
-        return FaithfulConverter::Convert(*request.midi, request.track, request.channel,
-                                          request.noteLen);
+    if (request.track < request.midi->mTrack.size()) {
+        out.notes = ChannelNoteCounts::Of(request.midi->mTrack[request.track]);
     }
-    out.result = KestoMusicConverter::Convert(*request.midi, request.track, request.channel,
-                                              request.noteLen);
+    if (request.faithful) {
+        out.result = FaithfulConverter::Convert(*request.midi, request.track, request.channel,
+                                                request.noteLen);
+        return out;
+    }
+    out.result.result = KestoMusicConverter::Convert(*request.midi, request.track, request.channel,
+                                                     request.noteLen);
     return out;
 }
 
@@ -29,6 +33,7 @@ ConversionRequest ImportSession::BeginLoad() {
     midi_.reset();
     fileBytes_ = 0;
     track_.reset();
+    notes_.reset();
     loading_ = true;
     awaiting_ = false;
     return ConversionRequest{nullptr, 0, channel_, noteLen_, faithful_};
@@ -53,11 +58,16 @@ void ImportSession::Cancelled() {
 
 std::shared_ptr<const ZanMidiClass> ImportSession::ReleaseFile() {
     track_.reset();
+    notes_.reset();
     fileBytes_ = 0;
     return std::exchange(midi_, nullptr);
 }
 
 std::optional<ConversionRequest> ImportSession::ChooseTrack(int row) {
+    if (!track_ || row < 0 || static_cast<std::size_t>(row) != *track_) {
+        // Another track's notes are counted with its conversion.
+        notes_.reset();
+    }
     track_.reset();
     if (row >= 0) {
         track_ = static_cast<std::size_t>(row);
@@ -96,13 +106,15 @@ std::optional<ConversionRequest> ImportSession::Request() {
 }
 
 ImportSession::Taken ImportSession::Take(const ConversionRequest& request,
-                                         FaithfulMusicResult result) {
+                                         TrackConversion conversion) {
     // Made for another file or other choices: a newer request is on its way, or was taken.
     if (!midi_ || !track_ ||
         request != ConversionRequest{midi_, *track_, channel_, noteLen_, faithful_}) {
         return Taken{};
     }
     awaiting_ = false;
+    notes_ = conversion.notes;
+    FaithfulMusicResult& result = conversion.result;
     KestoMusicResult& converted = result.result;
     switch (converted.outcome) {
     case KestoMusicResult::Outcome::Converted:
@@ -148,6 +160,12 @@ std::string ImportSession::ResultText(std::string_view music) const {
 
 std::string ImportSession::ResultTail() const {
     return ResultText({});
+}
+
+std::uint32_t ImportSession::ChannelIndex() const {
+    // A channel outside 0-15 matches no event, so it holds no notes.
+    return channel_ < 0 ? static_cast<std::uint32_t>(ChannelNoteCounts::kChannels)
+                        : static_cast<std::uint32_t>(channel_);
 }
 
 // Nothing converted from the current file yet: OK would hand back a result built from

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "smf/ChannelNoteCounts.h"
 #include "smf/FaithfulConverter.h"
 #include "smf/FaithfulImportReport.h"
 #include "smf/KestoMusicConverter.h"
@@ -25,6 +26,14 @@ struct ConversionRequest {
     bool faithful = false;
 
     bool operator==(const ConversionRequest&) const = default;
+};
+
+// What a conversion hands back: its result, and the notes of each channel of the track, so
+// the dialog can tell where the notes are when the chosen channel has none. Made on the same
+// thread as the conversion, since counting reads the whole track too.
+struct TrackConversion {
+    FaithfulMusicResult result;
+    ChannelNoteCounts notes;
 };
 
 // The SMF import dialog without its widgets: the loaded file, the choices of track, channel,
@@ -55,8 +64,9 @@ public:
     // Which music OK hands back.
     enum class OkMusic { Conversion, EditedText };
 
-    // The conversion itself, a pure function of the request.
-    static FaithfulMusicResult Convert(const ConversionRequest& request);
+    // The conversion itself, with the track's notes per channel; a pure function of the
+    // request.
+    static TrackConversion Convert(const ConversionRequest& request);
 
     // A new file is being read: the previous file and its result are gone, and no choice
     // converts until Loaded. Returns the request the reader converts the default track with
@@ -84,7 +94,7 @@ public:
 
     // Takes a conversion's result. The music string is kept as handed over: a caller that
     // holds the text in a form of its own may hand it over empty.
-    Taken Take(const ConversionRequest& request, FaithfulMusicResult result);
+    Taken Take(const ConversionRequest& request, TrackConversion conversion);
 
     // The BPM field changed: keeps its text for OK and returns the label's number (the
     // field's leading number, truncated and saturated).
@@ -117,10 +127,17 @@ public:
     bool includeZero() const { return includeZero_; }
     // The faithful conversion's report, while the result shown is one.
     const std::optional<FaithfulImportReport>& report() const { return report_; }
+    // The notes of each channel of the chosen track, once a conversion of it was taken;
+    // nothing while loading, without a track, or while another track's conversion is awaited.
+    const std::optional<ChannelNoteCounts>& notes() const { return notes_; }
+    // A conversion of the chosen track and channel was taken, and the channel holds no notes:
+    // whatever the result field shows did not come from this channel.
+    bool ChannelHasNoNotes() const { return notes_ && (*notes_)[ChannelIndex()] == 0; }
 
 private:
     void ClearResult();
     std::optional<ConversionRequest> Ask(ConversionRequest request);
+    std::uint32_t ChannelIndex() const;
 
     std::shared_ptr<const ZanMidiClass> midi_;
     std::size_t fileBytes_ = 0;
@@ -138,6 +155,7 @@ private:
     std::string program_;
     bool includeZero_ = false;
     std::optional<FaithfulImportReport> report_;
+    std::optional<ChannelNoteCounts> notes_;
 };
 
 } // namespace korrin

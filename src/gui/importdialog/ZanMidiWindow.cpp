@@ -20,11 +20,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -101,18 +103,18 @@ constexpr qsizetype kResultTailRoom = 64;
 // One conversion, made wherever it runs, with the text the result field will hold as it is.
 struct ConvertedTrack {
     ConversionRequest request;
-    FaithfulMusicResult converted;
+    TrackConversion converted;
     QString music;
 
     static ConvertedTrack Of(ConversionRequest request) {
         ConvertedTrack out{std::move(request), {}, {}};
         out.converted = ImportSession::Convert(out.request);
-        out.music = FromUtf8(out.converted.result.music);
+        out.music = FromUtf8(out.converted.result.result.music);
         // Room for what OK appends (the tempo and the instrument), so that the import result
         // is made without copying a music string of megabytes on the GUI thread.
         out.music.reserve(out.music.size() + kResultTailRoom);
         // The text lives on in `music`; the bytes are not needed twice.
-        out.converted.result.music = std::string();
+        out.converted.result.result.music = std::string();
         return out;
     }
 };
@@ -201,6 +203,7 @@ void ZanMidiWindow::CreateControls() {
     CreateResultControls();
     CreateMappingControls();
     CreateFaithfulControls();
+    NotesST = ZanMidiWindowLayout::Table().Place(new QLabel(this), QStringLiteral("NotesST"));
 }
 
 void ZanMidiWindow::CreateTrackControls() {
@@ -351,7 +354,8 @@ void ZanMidiWindow::Loaded(const QString& file, const LoadedMidiFile& loaded) {
     if (loaded.tooLarge) {
         Tell(tr("「%1」を開けませんでした。%2 MiB を超えるファイルは読み込めません。")
                  .arg(QFileInfo(file).fileName())
-                 .arg(kInputLimitBytes >> 20));
+                 .arg(kInputLimitBytes >> 20)
+                 .append(AnotherFileText()));
     } else if (!loaded.error.empty()) {
         Tell(OpenFailureText(file, loaded.error));
     } else if (midi.mTrack.empty()) {
@@ -444,6 +448,8 @@ void ZanMidiWindow::Run(std::optional<ConversionRequest> request) {
         return;
     }
     ShowBusy(tr("変換中..."));
+    // Another track's notes are counted with its conversion.
+    ShowNotes();
     work_->Run([request = std::move(*request), this] {
         auto converted = std::make_shared<const ConvertedTrack>(ConvertedTrack::Of(request));
         return std::function<void()>([this, converted] { ShowConverted(*converted); });
@@ -478,6 +484,7 @@ void ZanMidiWindow::ShowResult() {
         BpmEF_TextChange();
     }
     ShowReport();
+    ShowNotes();
     IncludeZeroST->setVisible(session_.includeZero());
     ConvPB->setEnabled(session_.CanTake());
 }
@@ -491,8 +498,8 @@ void ZanMidiWindow::Tell(ImportSession::Message message) {
         Tell(tr("このトラックはノートデータを含んでいません..."));
         break;
     case ImportSession::Message::ZeroDivision:
-        Tell(tr("このファイルは四分音符のTicks数が0のため、音符の長さを計算できません。"
-                "別のファイルを読み込んでください。"));
+        Tell(tr("このファイルは四分音符のTicks数が0のため、音符の長さを計算できません。")
+                 .append(AnotherFileText()));
         break;
     case ImportSession::Message::UnusableMapping:
         Tell(tr("音符の対応が正しくないため、変換できません。"));
@@ -525,6 +532,36 @@ void ZanMidiWindow::ShowReport() {
     FaithfulReportST->setVisible(true);
 }
 
+// One line under the menus; elided should it not fit, the tooltip holds it whole.
+void ZanMidiWindow::ShowNotes() {
+    const QString text = NotesText(session_);
+    NotesST->setText(NotesST->fontMetrics().elidedText(text, Qt::ElideRight, NotesST->width()));
+    NotesST->setToolTip(text);
+}
+
+// Which channels of the chosen track hold notes and how many; when the chosen channel holds
+// none, says so first, as the result field then shows nothing of it.
+QString ZanMidiWindow::NotesText(const ImportSession& session) {
+    const auto& notes = session.notes();
+    if (!notes) {
+        return {};
+    }
+    if (notes->Empty()) {
+        return tr("このトラックには音符がありません。");
+    }
+    QStringList channels;
+    for (const ChannelNoteCounts::Channel& channel : notes->WithNotes()) {
+        channels << QStringLiteral("CH=%1 (%2)")
+                        .arg(channel.channel)
+                        .arg(static_cast<qulonglong>(channel.notes));
+    }
+    const QString where = tr("音符: %1").arg(channels.join(QStringLiteral(", ")));
+    if (session.ChannelHasNoNotes()) {
+        return tr("CH=%1 には音符がありません。%2").arg(QString::number(session.channel()), where);
+    }
+    return where;
+}
+
 QString ZanMidiWindow::FaithfulReportText(const FaithfulImportReport& report, bool brief) {
     const auto count = [](std::size_t n) { return QString::number(n); };
     const QString text =
@@ -550,6 +587,9 @@ void ZanMidiWindow::Tell(const QString& text) {
 
 void ZanMidiWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (QWidget* editor = parentWidget()) {
+        editor->window()->installEventFilter(this);
+    }
     if (!untold_.isEmpty()) {
         QMetaObject::invokeMethod(
             this,
@@ -563,6 +603,32 @@ void ZanMidiWindow::showEvent(QShowEvent* event) {
     }
 }
 
+// Qt centres the dialog over its editor where the editor is when the dialog shows. An editor
+// just opened (a file given on the command line) may not have been placed by the window
+// manager yet, so the dialog keeps its place relative to the editor whenever the editor moves.
+bool ZanMidiWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move && isVisible() && parentWidget() != nullptr &&
+        watched == parentWidget()->window()) {
+        const auto* moved = static_cast<QMoveEvent*>(event);
+        MoveBy(moved->pos() - moved->oldPos());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Moves the dialog by `delta`, kept on the screen where it fits.
+void ZanMidiWindow::MoveBy(QPoint delta) {
+    QRect placed = frameGeometry().translated(delta);
+    if (const QScreen* screen = parentWidget()->window()->screen()) {
+        const QRect room = screen->availableGeometry();
+        placed.moveLeft(std::clamp(placed.left(), room.left(),
+                                   std::max(room.left(), room.right() + 1 - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), room.top(),
+                                  std::max(room.top(), room.bottom() + 1 - placed.height())));
+    }
+    // A window's position is its frame's.
+    move(placed.topLeft());
+}
+
 QString ZanMidiWindow::NoTracksText(const QString& file, const QByteArray& head) {
     QString why;
     if (head.isEmpty()) {
@@ -572,9 +638,15 @@ QString ZanMidiWindow::NoTracksText(const QString& file, const QByteArray& head)
     } else {
         why = tr("先頭に Standard MIDI File のヘッダー（MThd）がありません。");
     }
-    return tr("「%1」は Standard MIDI File として読み込めませんでした。%2\n"
-              "別のファイルを「Read」で読み込むか、キャンセルしてください。")
-        .arg(QFileInfo(file).fileName(), why);
+    return tr("「%1」は Standard MIDI File として読み込めませんでした。%2")
+        .arg(QFileInfo(file).fileName(), why)
+        .append(AnotherFileText());
+}
+
+// What to do next, with the controls the dialog shows at its own size: its Read button lies
+// beyond the right edge until the window is widened.
+QString ZanMidiWindow::AnotherFileText() {
+    return tr("\nキャンセルして、エディタの「インポートSMF」で別のファイルを選んでください。");
 }
 
 QString ZanMidiWindow::OpenFailureText(const QString& file, const std::string& systemError) {
@@ -589,7 +661,7 @@ QString ZanMidiWindow::OpenFailureText(const QString& file, const std::string& s
     } else {
         why = tr("ファイルを読み込めません（%1）。").arg(FromUtf8(systemError));
     }
-    return tr("「%1」を開けませんでした。%2").arg(info.fileName(), why);
+    return tr("「%1」を開けませんでした。%2").arg(info.fileName(), why).append(AnotherFileText());
 }
 
 // ---- Handlers

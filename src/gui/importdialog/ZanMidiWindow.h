@@ -96,12 +96,15 @@ public:
     // Shown while a load or a conversion runs off the GUI thread; Cancel ends the import.
     QLabel* BusyST;
     QProgressBar* BusyBar;
+    // Beyond the design: which channels of the chosen track hold notes, under the menus.
+    QLabel* NotesST;
 
 public slots:
     void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -121,12 +124,16 @@ private:
     void SelectDefaultTrack();
     void ShowMusic(const QString& music);
     void ShowReport();
+    void ShowNotes();
+    void MoveBy(QPoint delta);
     void Tell(ImportSession::Message message);
     void Tell(const QString& text);
     QString TakeResult();
 
     static QString NoTracksText(const QString& file, const QByteArray& head);
+    static QString NotesText(const ImportSession& session);
     static QString FaithfulReportText(const FaithfulImportReport& report, bool brief);
+    static QString AnotherFileText();
     static QString OpenFailureText(const QString& file, const std::string& systemError);
 
     // Messages of a load that happened before the dialog showed.

@@ -60,6 +60,9 @@ std::vector<ControlLayout> Rows() {
         // Over the middle of the result field, which is empty or outdated while they show.
         Label("BusyST", QRect(60, 175, 270, 20), System(12, true), "", Qt::AlignHCenter),
         Control("BusyBar", QRect(60, 197, 270, 14)),
+        // Beyond the design, in the strip between the menus and the result field: which
+        // channels of the chosen track hold notes.
+        Label("NotesST", QRect(103, 81, 277, 13), System(10), ""),
     };
 }
 

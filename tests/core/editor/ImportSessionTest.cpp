@@ -322,6 +322,43 @@ TEST(ImportSessionTest, FaithfulConversionCarriesItsReportWhileChosen) {
     EXPECT_FALSE(session.report());
 }
 
+// Where the chosen track's notes are, as each step leaves it.
+TEST(ImportSessionTest, NotesPerChannelFollowTheChosenTrack) {
+    using Channels = std::vector<ChannelNoteCounts::Channel>;
+    ImportSession session;
+    session.BeginLoad();
+    EXPECT_FALSE(session.notes()) << "nothing counted while loading";
+    EXPECT_FALSE(session.ChannelHasNoNotes());
+    Load(session, TwoChannelFile());
+    ASSERT_TRUE(session.notes());
+    EXPECT_EQ(session.notes()->WithNotes(), (Channels{{0, 1}, {9, 1}}));
+    EXPECT_FALSE(session.ChannelHasNoNotes());
+    const struct {
+        const char* name;
+        std::int32_t channel;
+        bool noNotes;
+    } channels[] = {{"an empty channel", 5, true}, {"the drums", 9, false}, {"back", 0, false}};
+    for (const auto& c : channels) {
+        RunChoice(session, session.ChooseChannel(c.channel));
+        EXPECT_EQ(session.ChannelHasNoNotes(), c.noNotes) << c.name;
+        EXPECT_EQ(session.notes()->WithNotes(), (Channels{{0, 1}, {9, 1}})) << c.name;
+    }
+
+    Load(session, ThreeNamedTracksFile());
+    EXPECT_EQ(session.notes()->WithNotes(), (Channels{{0, 1}})) << "the default track";
+    const auto request = session.ChooseTrack(0);
+    EXPECT_FALSE(session.notes()) << "the previous track's counts are gone until converted";
+    // The conductor track has no channel events: its result is not taken, its counts are.
+    RunChoice(session, request);
+    ASSERT_TRUE(session.notes());
+    EXPECT_TRUE(session.notes()->Empty());
+    EXPECT_TRUE(session.ChannelHasNoNotes());
+    RunChoice(session, session.ChooseTrack(2));
+    EXPECT_EQ(session.notes()->WithNotes(), (Channels{{0, 1}}));
+    session.ReleaseFile();
+    EXPECT_FALSE(session.notes());
+}
+
 TEST(ImportSessionTest, BpmLabelTakesTheLeadingNumber) {
     const std::pair<const char*, std::int32_t> cases[] = {
         {"120", 120}, {"143.9", 143}, {"90bpm", 90}, {"abc", 0}, {"1e300", 2147483647}, {"", 0}};

@@ -117,6 +117,14 @@ private:
         w().LoadMidiData(fixtures_.Write(name, bytes));
         Settle();
     }
+    // A message about the file says what to do with what the dialog shows at its own size:
+    // "Read" lies beyond its right edge.
+    void CheckPointsToControlsInSight(const QString& text) {
+        QVERIFY2(!text.contains(QStringLiteral("Read")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("キャンセルして、エディタの「インポートSMF」で")),
+                 qPrintable(text));
+        QVERIFY(!QRect(QPoint(0, 0), w().size()).contains(w().PushButton1->geometry()));
+    }
     // Waits for the load or conversion running off the GUI thread.
     void Settle() { QTRY_VERIFY_WITH_TIMEOUT(!w().busy(), 10000); }
     // GetMidiData with `close` run on the shown dialog.
@@ -137,6 +145,25 @@ private slots:
     void cleanup() { window_.reset(); }
 
     // ---- The window and its controls
+
+    // Qt centres the dialog over its editor where the editor is as it shows; an editor just
+    // opened for a file from the command line may be placed by the window manager only
+    // afterwards. The dialog moves with it.
+    void window_movesWithItsEditor() {
+        QWidget editor;
+        editor.resize(600, 500);
+        editor.move(0, 0);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        ZanMidiWindow dialog(&editor);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint offset = dialog.geometry().center() - editor.geometry().center();
+        QVERIFY2(offset.manhattanLength() < 100, "centred over the editor");
+        editor.move(120, 60);
+        QTRY_COMPARE(editor.pos(), QPoint(120, 60));
+        QTRY_COMPARE(dialog.geometry().center() - editor.geometry().center(), offset);
+    }
 
     void window_attributes() {
         QCOMPARE(w().windowTitle(), QStringLiteral("Standard Midi File"));
@@ -429,6 +456,65 @@ private slots:
         QCOMPARE(Program(), QStringLiteral("7"));
     }
 
+    // Under the menus: which channels of the chosen track hold notes, and in words when the
+    // chosen one holds none. Track 0 has no channel events, track 1 notes on channels 8 and
+    // 15 only, track 2 one note on channel 0.
+    void notes_tellWhereTheChosenTracksNotesAre_data() {
+        QTest::addColumn<bool>("background");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("text");
+        const QString track1 = QStringLiteral("音符: CH=8 (3), CH=15 (1)");
+        for (const bool background : {false, true}) {
+            const char* how = background ? "in the background" : "at once";
+            QTest::addRow("default track, empty channel 0, %s", how)
+                << background << 1 << 0 << QStringLiteral("CH=0 には音符がありません。") + track1;
+            QTest::addRow("channel 8, %s", how) << background << 1 << 8 << track1;
+            QTest::addRow("track 2, %s", how)
+                << background << 2 << 0 << QStringLiteral("音符: CH=0 (1)");
+            QTest::addRow("track 2, empty channel 8, %s", how)
+                << background << 2 << 8
+                << QStringLiteral("CH=8 には音符がありません。音符: CH=0 (1)");
+            QTest::addRow("no channel events, %s", how)
+                << background << 0 << 0 << QStringLiteral("このトラックには音符がありません。");
+        }
+    }
+    void notes_tellWhereTheChosenTracksNotesAre() {
+        QFETCH(bool, background);
+        QFETCH(int, track);
+        QFETCH(int, channel);
+        QFETCH(QString, text);
+        if (background) {
+            w().setConvertInBackgroundFrom(0);
+        }
+        TrackEvents high = WholeNote(WholeNote(TrackEvents(), 0, 8, 60), 1920, 8, 62);
+        high = WholeNote(WholeNote(high, 3840, 8, 64), 3840, 15, 40);
+        Load(QStringLiteral("channels.mid"),
+             SmfBuilder()
+                 .header(1, 480, 3)
+                 .track(TrackEvents().meta(0, 0x51, kTempo120).end())
+                 .track(high.end())
+                 .track(WholeNote(TrackEvents(), 0, 0, 72).end())
+                 .bytes());
+        w().ChannelPM->setCurrentIndex(channel);
+        Settle();
+        w().TrackPM->setCurrentIndex(track);
+        Settle();
+        QCOMPARE(w().NotesST->toolTip(), text);
+        const QString shown = w().NotesST->text();
+        QVERIFY2(shown == text ||
+                     (shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1))),
+                 qPrintable(shown));
+        QVERIFY(w().NotesST->isVisible());
+        QVERIFY(QRect(0, 0, ZanMidiWindow::kContentWidth, ZanMidiWindow::kContentHeight)
+                    .contains(w().NotesST->geometry()));
+        // A new file forgets the old one's notes until it is read.
+        w().LoadMidiData(fixtures_.Path(QStringLiteral("gone.mid")));
+        QVERIFY(w().NotesST->text().isEmpty());
+        Settle();
+        QVERIFY(w().NotesST->text().isEmpty());
+    }
+
     void widening_revealsReadListAndBpm_typing90() {
         const QString file = fixtures_.Write(QStringLiteral("first.mid"), FirstExampleFile());
         const QString result = Run(file, 1, [](ZanMidiWindow* dialog) {
@@ -494,6 +580,7 @@ private slots:
         Settle();
         QCOMPARE(boxes_.texts.size(), 1);
         QVERIFY2(boxes_.texts.front().contains(why), qPrintable(boxes_.texts.front()));
+        CheckPointsToControlsInSight(boxes_.texts.front());
         QVERIFY(!w().ConvPB->isEnabled());
         QVERIFY(Music().isEmpty());
         QCOMPARE(boxes_.beeps, 0);
@@ -518,6 +605,7 @@ private slots:
         QVERIFY2(boxes_.texts.front().contains(
                      QStringLiteral("「huge.mid」を開けませんでした。256 MiB")),
                  qPrintable(boxes_.texts.front()));
+        CheckPointsToControlsInSight(boxes_.texts.front());
         QCOMPARE(w().TrackPM->count(), 0);
         QVERIFY(!w().ConvPB->isEnabled());
     }
@@ -552,6 +640,7 @@ private slots:
         QCOMPARE(boxes_.texts.size(), 1);
         QVERIFY2(boxes_.texts.front().contains(QStringLiteral("Ticks数が0")),
                  qPrintable(boxes_.texts.front()));
+        CheckPointsToControlsInSight(boxes_.texts.front());
         QVERIFY(Music().isEmpty());
         QVERIFY(!w().ConvPB->isEnabled());
         QCOMPARE(w().TrackPM->count(), 1);
