@@ -1019,9 +1019,9 @@ private slots:
 
     void computerKeys_showTheirOctaveAndEndHeldNotesWithTheFocus() {
         QCOMPARE(w().KeysOctaveST->text(), QStringLiteral("PCキー: O4"));
-        QVERIFY(!w().KeysOctaveST->isEnabled());
+        QVERIFY(w().KeysOctaveST->isHidden());
         w().KeysCB->setChecked(true);
-        QVERIFY(w().KeysOctaveST->isEnabled());
+        QVERIFY(!w().KeysOctaveST->isHidden());
         QTest::keyClick(w().EditField2, 'x');
         QCOMPARE(w().KeysOctaveST->text(), QStringLiteral("PCキー: O5"));
         SetField(QString(), 0);

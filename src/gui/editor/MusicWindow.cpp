@@ -691,7 +691,7 @@ void MusicWindow::KeysCB_Toggled(bool on) {
 
 void MusicWindow::ShowKeysOctave() {
     KeysOctaveST->setText(tr("PCキー: O%1").arg(computerKeys_->octave()));
-    KeysOctaveST->setEnabled(computerKeys_->isOn());
+    KeysOctaveST->setVisible(computerKeys_->isOn());
 }
 
 void MusicWindow::ReturnFocusToField() {
