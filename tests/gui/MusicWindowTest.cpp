@@ -1077,6 +1077,24 @@ private slots:
         QCOMPARE(w().KeyCan->litNotes(), std::vector<int>{});
     }
 
+    // A text too long to parse at once is parsed on the worker: the caret stays until it is in.
+    void audition_waitsForTheParseOfALongText() {
+        w().Parse().setParseHereLimit(0);
+        SetField(QStringLiteral("CDE"), 0);
+        output_->clear();
+        w().StepToNote(true);
+        QCOMPARE(Caret(), 0);
+        QCOMPARE(NotesStarted(), std::vector<int>{});
+        const auto stepped = [this] {
+            if (Caret() == 0) {
+                w().StepToNote(true);
+            }
+            return Caret() == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stepped(), 10000);
+        QCOMPARE(NotesStarted(), std::vector<int>{50});
+    }
+
     void audition_altArrowsStepAndEndTheLastNote() {
         w().show();
         QVERIFY(QTest::qWaitForWindowActive(&w()));

@@ -721,6 +721,8 @@ bool MusicWindow::HoldCurrentParse() {
         parsed = parse_->ParseHereIfShort();
     }
     if (!parsed) {
+        // A long text is parsed on the worker; the next step finds it ready.
+        parse_->Request();
         return false;
     }
     TakeParse(*parsed);
