@@ -1043,14 +1043,16 @@ private slots:
         QTest::addColumn<int>("caretAfter");
         QTest::addColumn<int>("note"); // -1: none sounds
         QTest::addColumn<int>("ms");
-        QTest::newRow("next") << "CD,E" << 0 << true << 1 << 50 << 500;
-        QTest::newRow("over a rest") << "CD,E" << 1 << true << 3 << 52 << 500;
-        QTest::newRow("previous") << "CD,E" << 4 << false << 3 << 52 << 500;
-        QTest::newRow("none before") << "CD,E" << 0 << false << 0 << -1 << 0;
-        QTest::newRow("none after") << "CD,E" << 3 << true << 3 << -1 << 0;
-        QTest::newRow("long note capped") << "1C8D" << 0 << true << 1 << 48 << 500;
-        QTest::newRow("short note") << "8D1C" << 0 << true << 1 << 50 << 187;
-        QTest::newRow("japanese before") << "ドO5C" << 0 << true << 3 << 72 << 500;
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("next") << "CD,E" << 0 << true << 1 << 50 << 500 << "1.0";
+        QTest::newRow("over a rest") << "CD,E" << 1 << true << 3 << 52 << 500 << "1.0";
+        QTest::newRow("previous") << "CD,E" << 4 << false << 3 << 52 << 500 << "1.0";
+        QTest::newRow("none before") << "CD,E" << 0 << false << 0 << -1 << 0 << "1.0";
+        QTest::newRow("none after") << "CD,E" << 3 << true << 3 << -1 << 0 << "1.0";
+        QTest::newRow("long note capped") << "1C8D" << 0 << true << 1 << 48 << 500 << "1.0";
+        QTest::newRow("short note") << "8D1C" << 0 << true << 1 << 50 << 187 << "1.0";
+        QTest::newRow("japanese before") << "ドO5C" << 0 << true << 3 << 72 << 500 << "1.0";
+        QTest::newRow("at double speed") << "8D" << 0 << true << 1 << 50 << 93 << "2.0";
     }
     void audition_stepsFromNoteToNote() {
         QFETCH(QString, text);
@@ -1059,6 +1061,8 @@ private slots:
         QFETCH(int, caretAfter);
         QFETCH(int, note);
         QFETCH(int, ms);
+        QFETCH(QString, speed);
+        w().NoteSpeed->setText(speed);
         SetField(text, caret);
         output_->clear();
         w().StepToNote(forward);

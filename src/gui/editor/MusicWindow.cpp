@@ -743,7 +743,11 @@ void MusicWindow::StepToNote(bool forward) {
     EditField2->setCaretOffset(
         playerPositions_->CharacterAt(kestoNotePlayer.SourceRangeOf(*entry).begin));
     if (IsIdle()) {
-        audition_->Sound(kestoNotePlayer.Pitch()[*entry], kestoNotePlayer.Duration()[*entry]);
+        // As long as the note plays at the speed in the speed field, up to the audition's cap.
+        const float speed = model_.tempo().PlaybackSpeed();
+        const double ms = kestoNotePlayer.Duration()[*entry] / (speed > 0.0f ? speed : 1.0f);
+        audition_->Sound(kestoNotePlayer.Pitch()[*entry],
+                         static_cast<int>(std::min(ms, double{NoteAudition::kLongestMs})));
     }
 }
 
