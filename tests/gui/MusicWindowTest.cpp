@@ -997,8 +997,10 @@ private slots:
         }
         QCOMPARE(output_->events(), (std::vector<RecordingOutput::Event>{{Kind::NoteOn, 60, 100}}));
         QCOMPARE(Text(), QStringLiteral("O4"));
+        QCOMPARE(w().KeyCan->litNotes(), std::vector<int>{60});
         QTest::keyRelease(w().EditField2, 'a');
         QCOMPARE(output_->events().back(), (RecordingOutput::Event{Kind::NoteOff, 60, 0}));
+        QCOMPARE(w().KeyCan->litNotes(), std::vector<int>{});
         QTest::keyClick(w().EditField2, 's');
         QCOMPARE(Text(), QStringLiteral("O4CD"));
         w().History().Undo();

@@ -668,20 +668,33 @@ void MusicWindow::ConnectComputerKeys() {
     connect(computerKeys_, &ComputerKeyboardPiano::NotePressed, this, [this](int note) {
         audition_->End();
         kestoNotePlayer.PlayNote(note, PianoKeyboard::kVelocity);
+        // Its key lights as a clicked one does, unless a playback lights the keys.
+        if (IsIdle()) {
+            KeyCan->setPlaybackNote(note);
+        }
     });
     connect(computerKeys_, &ComputerKeyboardPiano::NoteReleased, this,
             [this](int note, double heldMs) {
                 kestoNotePlayer.PlayNote(note, 0);
+                DarkenComputerKey();
                 KeyCan_WhatsNote(note, heldMs);
             });
-    connect(computerKeys_, &ComputerKeyboardPiano::NoteCut, this,
-            [this](int note) { kestoNotePlayer.PlayNote(note, 0); });
+    connect(computerKeys_, &ComputerKeyboardPiano::NoteCut, this, [this](int note) {
+        kestoNotePlayer.PlayNote(note, 0);
+        DarkenComputerKey();
+    });
     connect(computerKeys_, &ComputerKeyboardPiano::OctaveChanged, this,
             &MusicWindow::ShowKeysOctave);
     connect(KeysCB, &QCheckBox::toggled, this, &MusicWindow::KeysCB_Toggled);
     connect(KeysCB, &QCheckBox::clicked, this, &MusicWindow::ReturnFocusToField);
     audition_ = std::make_unique<NoteAudition>(kestoNotePlayer, *KeyCan);
     ShowKeysOctave();
+}
+
+void MusicWindow::DarkenComputerKey() {
+    if (IsIdle()) {
+        KeyCan->setPlaybackNote(-1);
+    }
 }
 
 void MusicWindow::KeysCB_Toggled(bool on) {

@@ -200,6 +200,7 @@ private:
     void CreateAuditionKeys();
     bool HoldCurrentParse();
     void ShowKeysOctave();
+    void DarkenComputerKey();
     void ReturnFocusToField();
 
     PictureCanvas* content_;
