@@ -9,6 +9,7 @@
 #include "common/MessageBoxes.h"
 #include "common/Module1.h"
 #include "common/PictureCanvas.h"
+#include "editor/ComputerKeyboardPiano.h"
 #include "editor/InstrumentList.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEnterEvent>
@@ -194,8 +196,9 @@ private slots:
         QMenu* edit = Bar()->EditMenu();
         QCOMPARE(file->title(), QStringLiteral("ファイル"));
         QCOMPARE(edit->title(), QStringLiteral("編集"));
-        QCOMPARE(Bar()->actions().size(), 2);
+        QCOMPARE(Bar()->actions().size(), 3);
         QCOMPARE(Bar()->actions().at(0), file->menuAction());
+        QCOMPARE(Bar()->actions().at(2)->objectName(), QStringLiteral("KeysMenu"));
         QStringList names;
         for (QAction* action : edit->actions()) {
             names << action->objectName();
@@ -403,6 +406,21 @@ private slots:
         QVERIFY(visibleLater);
         QCOMPARE(opened_, QStringList{Window2::kWebPage});
         QTRY_VERIFY(window.isNull());
+    }
+
+    // The menu item and the editor's check box are one setting, whichever is used.
+    void computerKeys_itemAndCheckBoxGoTogether() {
+        MusicWindow* editor = MusicWindow::Existing();
+        QVERIFY(editor != nullptr);
+        QAction* item = Bar()->Item(QStringLiteral("KeysComputerPiano"));
+        QVERIFY(item->isCheckable());
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(editor->KeysCB->isChecked());
+        QVERIFY(editor->ComputerKeys().isOn());
+        editor->KeysCB->click();
+        QVERIFY(!item->isChecked());
+        QVERIFY(!editor->ComputerKeys().isOn());
     }
 
     void contextualClick_inTheEditorShowsTheEditMenu() {

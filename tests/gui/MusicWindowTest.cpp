@@ -11,6 +11,7 @@
 #include "editor/InstrumentList.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicStringParse.h"
+#include "editor/NoteAudition.h"
 #include "editor/PianoKeyboard.h"
 #include "editor/ShapeWidget.h"
 #include "editor/UpDownArrows.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -367,11 +369,11 @@ private slots:
         QTest::addColumn<int>("note");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("caretAfter");
-        QTest::newRow("empty, octave 4") << "" << 0 << 73 << "O4C#" << 4;
-        QTest::newRow("middle") << "CDE" << 1 << 71 << "CBDE" << 2;
-        QTest::newRow("right after O") << "O4CDE" << 1 << 72 << "O4CCDE" << 3;
-        QTest::newRow("japanese before") << "ドO5C" << 2 << 60 << "ドO5O3CC" << 6;
-        QTest::newRow("japanese after O") << "Oド" << 1 << 60 << "OドO3C" << 5;
+        QTest::newRow("empty, octave 5") << "" << 0 << 73 << "O5C#" << 4;
+        QTest::newRow("middle") << "CDE" << 1 << 59 << "CBDE" << 2;
+        QTest::newRow("right after O") << "O4CDE" << 1 << 60 << "O4CCDE" << 3;
+        QTest::newRow("japanese before") << "ドO5C" << 2 << 60 << "ドO5O4CC" << 6;
+        QTest::newRow("japanese after O") << "Oド" << 1 << 60 << "OドO4C" << 5;
     }
     void keyboard_insertsAtTheCaret() {
         QFETCH(QString, before);
@@ -389,8 +391,8 @@ private slots:
         QTest::addColumn<int>("note");
         QTest::addColumn<double>("ms");
         QTest::addColumn<QString>("label");
-        QTest::newRow("middle C") << 60 << 250.0 << "O3C/250.000";
-        QTest::newRow("half a ms") << 61 << 0.5 << "O3C#/.500";
+        QTest::newRow("middle C") << 60 << 250.0 << "O4C/250.000";
+        QTest::newRow("half a ms") << 61 << 0.5 << "O4C#/.500";
     }
     void keyboard_labelShowsNoteAndHeldTime() {
         QFETCH(int, note);
@@ -406,7 +408,7 @@ private slots:
         QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(305, 93));
         QCOMPARE(Text(), QStringLiteral("CDE"));
         QCOMPARE(Caret(), 1);
-        QVERIFY(w().StaticText3->text().startsWith(QStringLiteral("O3C/")));
+        QVERIFY(w().StaticText3->text().startsWith(QStringLiteral("O4C/")));
     }
 
     // A real click under the red dot, then after an octave button (the scan reads it back).
@@ -414,14 +416,14 @@ private slots:
         SetField(QString(), 0);
         output_->clear();
         QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(305, 93));
-        QCOMPARE(Text(), QStringLiteral("C"));
+        QCOMPARE(Text(), QStringLiteral("O4C"));
         QCOMPARE(output_->events().front(), (RecordingOutput::Event{Kind::NoteOn, 60, 100}));
-        w().OctBB_Action(5);
-        const int c5 = (23 + 14) * 13 + 7; // the C two groups up
-        QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(c5, 100));
-        QCOMPARE(Text(), QStringLiteral("CO5C"));
+        w().OctBB_Action(6);
+        const int c6 = (23 + 14) * 13 + 7; // the C two groups up, MIDI 84
+        QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(c6, 100));
+        QCOMPARE(Text(), QStringLiteral("O4CO6C"));
         QTest::mouseClick(w().KeyCan, Qt::LeftButton, {}, QPoint(305, 93));
-        QCOMPARE(Text(), QStringLiteral("CO5CO3C"));
+        QCOMPARE(Text(), QStringLiteral("O4CO6CO4C"));
     }
 
     // ---- Tempo controls
@@ -825,6 +827,8 @@ private slots:
         QCOMPARE(w().kestoNotePlayer.Instrument(), 128);
         QCOMPARE(output_->events().back(), (RecordingOutput::Event{Kind::Program, 127, 0}));
         QCOMPARE(w().ListBox1->item(127)->text(), QStringLiteral("Gunshot"));
+        // The list cuts long names; the tip shows them whole.
+        QCOMPARE(w().ListBox1->item(48)->toolTip(), w().ListBox1->item(48)->text());
         // Cleared: the list sends 0, which the editor ignores.
         QSignalSpy changes(w().ListBox1, &korrin::InstrumentList::InstrumentChanged);
         w().ListBox1->clearSelection();
@@ -936,6 +940,222 @@ private slots:
         QCOMPARE(Text(), music);
         QCOMPARE(w().TempoSD->value(), tempo);
         QCOMPARE(w().ListBox1->currentRow(), row);
+    }
+
+    // ---- The computer's keyboard as piano
+
+    void computerKeys_playAndWriteAsTheDrawnKeys_data() {
+        QTest::addColumn<QString>("keys"); // each pressed and released in turn
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QList<int>>("sounded");
+        QTest::newRow("A is middle C") << "a"
+                                       << "O4C" << QList<int>{60};
+        QTest::newRow("black key") << "aw"
+                                   << "O4CC#" << QList<int>{60, 61};
+        QTest::newRow("the upper half octave") << "k;'"
+                                               << "O5CEF" << QList<int>{72, 76, 77};
+        QTest::newRow("Z lowers") << "zh"
+                                  << "A" << QList<int>{57};
+        QTest::newRow("X raises") << "xxa"
+                                  << "O6C" << QList<int>{84};
+        QTest::newRow("above O6") << "xxxa"
+                                  << "O6>C" << QList<int>{96};
+        QTest::newRow("lowest octave") << "zzzzzzh"
+                                       << "O0A" << QList<int>{21};
+        QTest::newRow("off the drawn keyboard") << "zzzzas"
+                                                << "" << QList<int>{};
+    }
+    void computerKeys_playAndWriteAsTheDrawnKeys() {
+        QFETCH(QString, keys);
+        QFETCH(QString, after);
+        QFETCH(QList<int>, sounded);
+        w().KeysCB->setChecked(true);
+        SetField(QString(), 0);
+        output_->clear();
+        for (const QChar key : keys) {
+            QTest::keyClick(w().EditField2, key.toLatin1());
+        }
+        QCOMPARE(Text(), after);
+        QCOMPARE(NotesStarted(), std::vector<int>(sounded.begin(), sounded.end()));
+        if (!sounded.isEmpty()) {
+            QCOMPARE(output_->events().back(),
+                     (RecordingOutput::Event{Kind::NoteOff, sounded.back(), 0}));
+        }
+    }
+
+    // A held key repeats as release and press pairs marked as repeats: the note sounds on.
+    void computerKeys_heldKeyRepeatsNothingAndEachNoteIsOneUndoStep() {
+        w().KeysCB->setChecked(true);
+        SetField(QStringLiteral("O4"), 2);
+        output_->clear();
+        QTest::keyPress(w().EditField2, 'a');
+        for (int i = 0; i < 3; ++i) {
+            for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                QKeyEvent repeat(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+                QApplication::sendEvent(w().EditField2, &repeat);
+            }
+        }
+        QCOMPARE(output_->events(), (std::vector<RecordingOutput::Event>{{Kind::NoteOn, 60, 100}}));
+        QCOMPARE(Text(), QStringLiteral("O4"));
+        QCOMPARE(w().KeyCan->litNotes(), std::vector<int>{60});
+        QTest::keyRelease(w().EditField2, 'a');
+        QCOMPARE(output_->events().back(), (RecordingOutput::Event{Kind::NoteOff, 60, 0}));
+        QCOMPARE(w().KeyCan->litNotes(), std::vector<int>{});
+        QTest::keyClick(w().EditField2, 's');
+        QCOMPARE(Text(), QStringLiteral("O4CD"));
+        w().History().Undo();
+        QCOMPARE(Text(), QStringLiteral("O4C"));
+    }
+
+    void computerKeys_offOrWithCtrlTypeAsUsual() {
+        SetField(QString(), 0);
+        output_->clear();
+        QTest::keyClicks(w().EditField2, QStringLiteral("asdzx"));
+        QCOMPARE(Text(), QStringLiteral("asdzx"));
+        w().KeysCB->setChecked(true);
+        QTest::keyClick(w().EditField2, Qt::Key_A, Qt::ControlModifier); // selects all
+        QTest::keyClick(w().EditField2, Qt::Key_Z, Qt::ControlModifier); // undoes the typing
+        QCOMPARE(Text(), QString());
+        QCOMPARE(NotesStarted(), std::vector<int>{});
+    }
+
+    void computerKeys_showTheirOctaveAndEndHeldNotesWithTheFocus() {
+        QCOMPARE(w().KeysOctaveST->text(), QStringLiteral("PCキー: O4"));
+        QVERIFY(w().KeysOctaveST->isHidden());
+        w().KeysCB->setChecked(true);
+        QVERIFY(!w().KeysOctaveST->isHidden());
+        QTest::keyClick(w().EditField2, 'x');
+        QCOMPARE(w().KeysOctaveST->text(), QStringLiteral("PCキー: O5"));
+        SetField(QString(), 0);
+        output_->clear();
+        QTest::keyPress(w().EditField2, 'a');
+        QFocusEvent focusOut(QEvent::FocusOut);
+        QApplication::sendEvent(w().EditField2, &focusOut);
+        QCOMPARE(output_->events().back(), (RecordingOutput::Event{Kind::NoteOff, 72, 0}));
+        QTest::keyRelease(w().EditField2, 'a');
+        QCOMPARE(Text(), QString()); // a cut note writes nothing
+    }
+
+    // ---- Stepping through the notes
+
+    void audition_stepsFromNoteToNote_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("caretAfter");
+        QTest::addColumn<int>("note"); // -1: none sounds
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<QString>("speed");
+        QTest::newRow("next") << "CD,E" << 0 << true << 1 << 50 << 500 << "1.0";
+        QTest::newRow("over a rest") << "CD,E" << 1 << true << 3 << 52 << 500 << "1.0";
+        QTest::newRow("previous") << "CD,E" << 4 << false << 3 << 52 << 500 << "1.0";
+        QTest::newRow("none before") << "CD,E" << 0 << false << 0 << -1 << 0 << "1.0";
+        QTest::newRow("none after") << "CD,E" << 3 << true << 3 << -1 << 0 << "1.0";
+        QTest::newRow("long note capped") << "1C8D" << 0 << true << 1 << 48 << 500 << "1.0";
+        QTest::newRow("short note") << "8D1C" << 0 << true << 1 << 50 << 187 << "1.0";
+        QTest::newRow("japanese before") << "ドO5C" << 0 << true << 3 << 72 << 500 << "1.0";
+        QTest::newRow("at double speed") << "8D" << 0 << true << 1 << 50 << 93 << "2.0";
+    }
+    void audition_stepsFromNoteToNote() {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(bool, forward);
+        QFETCH(int, caretAfter);
+        QFETCH(int, note);
+        QFETCH(int, ms);
+        QFETCH(QString, speed);
+        w().NoteSpeed->setText(speed);
+        SetField(text, caret);
+        output_->clear();
+        w().StepToNote(forward);
+        QCOMPARE(Caret(), caretAfter);
+        QCOMPARE(w().Audition().note(), note);
+        if (note < 0) {
+            QCOMPARE(NotesStarted(), std::vector<int>{});
+            return;
+        }
+        QCOMPARE(NotesStarted(), std::vector<int>{note});
+        QCOMPARE(w().Audition().soundingMs(), ms);
+        QCOMPARE(w().KeyCan->litNotes(), std::vector<int>{note});
+        // Its time up, the note ends and its key goes dark.
+        w().Audition().End();
+        QCOMPARE(output_->events().back(), (RecordingOutput::Event{Kind::NoteOff, note, 0}));
+        QCOMPARE(w().KeyCan->litNotes(), std::vector<int>{});
+    }
+
+    // A text too long to parse at once is parsed on the worker: the caret stays until it is in.
+    void audition_waitsForTheParseOfALongText() {
+        w().Parse().setParseHereLimit(0);
+        SetField(QStringLiteral("CDE"), 0);
+        output_->clear();
+        w().StepToNote(true);
+        QCOMPARE(Caret(), 0);
+        QCOMPARE(NotesStarted(), std::vector<int>{});
+        const auto stepped = [this] {
+            if (Caret() == 0) {
+                w().StepToNote(true);
+            }
+            return Caret() == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stepped(), 10000);
+        QCOMPARE(NotesStarted(), std::vector<int>{50});
+    }
+
+    void audition_altArrowsStepAndEndTheLastNote() {
+        w().show();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        w().EditField2->setFocus();
+        SetField(QStringLiteral("CDE"), 0);
+        output_->clear();
+        QTest::keyClick(w().EditField2, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(Caret(), 1);
+        QTest::keyClick(w().EditField2, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(Caret(), 0);
+        QCOMPARE(output_->events(),
+                 (std::vector<RecordingOutput::Event>{
+                     {Kind::NoteOn, 50, 100}, {Kind::NoteOff, 50, 0}, {Kind::NoteOn, 48, 100}}));
+        QCOMPARE(Text(), QStringLiteral("CDE"));
+    }
+
+    // ---- Focus
+
+    void focus_returnsToTheFieldAfterAControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("play and stop") << "PushButton1";
+        QTest::newRow("instrument list") << "ListBox1";
+        QTest::newRow("sound only") << "CheckBox1";
+        QTest::newRow("computer keys") << "KeysCB";
+    }
+    void focus_returnsToTheFieldAfterAControl() {
+        QFETCH(QString, control);
+        w().show();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        w().EditField2->setFocus();
+        auto* widget = w().content()->findChild<QWidget*>(control);
+        QVERIFY(widget != nullptr);
+        if (widget == w().ListBox1) {
+            QWidget* rows = w().ListBox1->viewport();
+            const QPoint row = w().ListBox1->visualItemRect(w().ListBox1->item(2)).center();
+            QTest::mouseClick(rows, Qt::LeftButton, {}, row);
+            QCOMPARE(w().ListBox1->currentRow(), 2);
+        } else {
+            QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+        }
+        QCOMPARE(QApplication::focusWidget(), w().EditField2);
+        QTest::keyClick(w().EditField2, ',');
+        QVERIFY(Text().contains(QLatin1Char(',')));
+    }
+
+    void focus_returnsToTheFieldAfterACancelledImport() {
+        w().show();
+        QVERIFY(QTest::qWaitForWindowActive(&w()));
+        w().ListBox1->setFocus();
+        auto& runner = MusicWindow::ImportRunner();
+        const auto kept = runner;
+        runner = [](QWidget*, const QString&, std::int32_t) { return QString(); };
+        w().ImportFile(QStringLiteral("song.mid"));
+        runner = kept;
+        QCOMPARE(QApplication::focusWidget(), w().EditField2);
     }
 
     // ---- Long imported strings are taken over character for character.

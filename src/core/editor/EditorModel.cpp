@@ -60,6 +60,42 @@ MusicBox::EntrySpan EditorModel::EntriesToPlay(const MusicBox& box, const PlayRa
                            : box.EntriesFrom(range.begin);
 }
 
+std::optional<std::size_t> EditorModel::NoteBeside(const MusicBox& box, std::size_t caret,
+                                                   bool forward) {
+    const std::size_t count = box.EntryCount();
+    const auto starts = [&box](std::size_t entry) { return box.SourceRangeOf(entry).begin; };
+    // Entries come in the order of their text, so the first one past the caret is found by
+    // halving even in a text of millions of notes.
+    std::size_t low = 1;
+    std::size_t high = count + 1;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const bool past = forward ? starts(middle) > caret : starts(middle) >= caret;
+        if (past) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    const auto isNote = [&box](std::size_t entry) {
+        return box.Velocity()[entry] > 0 && !box.SourceRangeOf(entry).empty();
+    };
+    if (forward) {
+        for (std::size_t entry = low; entry <= count; ++entry) {
+            if (isNote(entry)) {
+                return entry;
+            }
+        }
+        return std::nullopt;
+    }
+    for (std::size_t entry = low; entry-- > 1;) {
+        if (isNote(entry)) {
+            return entry;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<EditorModel::ImportTakeOver> EditorModel::TakeImportResult(std::string_view result) {
     const std::optional<ImportResultFields> fields = DecodeImportResultText(result);
     if (!fields) {

@@ -46,6 +46,12 @@ public:
     // The entries of `box`, which holds the parse of the text the range is taken in.
     static MusicBox::EntrySpan EntriesToPlay(const MusicBox& box, const PlayRange& range);
 
+    // The note (not a rest) that stepping from byte `caret` reaches in `box`, which holds the
+    // parse of the text with sources: forward, the first that starts after the caret;
+    // backward, the last that starts before it. Nothing at either end.
+    static std::optional<std::size_t> NoteBeside(const MusicBox& box, std::size_t caret,
+                                                 bool forward);
+
     // What an import result text changes: the music string (its first `musicBytes` bytes), the
     // TEMPO value, and the instrument row when the result names a valid one.
     struct ImportTakeOver {

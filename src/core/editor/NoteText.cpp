@@ -11,7 +11,11 @@ namespace korrin {
 namespace {
 
 constexpr int kMiddleC = 60;
-constexpr int kMiddleOctave = 3;
+// The "O" numbers as the parser reads them: "O4C" plays middle C, a text starts in "O3", and
+// "O7" to "O9" set no more than "O6".
+constexpr int kMiddleOctave = 4;
+constexpr int kStartOctave = 3;
+constexpr int kHighestMark = Notation::kHighestOctave - Notation::kOctaveDigitOffset;
 
 bool IsOctaveLetter(char c) {
     return c == Notation::kOctaveCommand || c == 'o';
@@ -25,6 +29,15 @@ std::string OctaveMark(int octave) {
     std::string mark(1, Notation::kOctaveCommand);
     mark += std::to_string(octave);
     return mark;
+}
+
+// What sets `octave` wherever it goes: past the highest mark, steps up from it.
+std::string OctaveSetting(int octave) {
+    if (octave <= kHighestMark) {
+        return OctaveMark(octave);
+    }
+    return OctaveMark(kHighestMark) +
+           std::string(static_cast<std::size_t>(octave - kHighestMark), Notation::kOctaveUp);
 }
 
 // The byte after the whole UTF-8 character that starts at `offset` (clamped to the text).
@@ -42,8 +55,7 @@ NoteText::KeyName NoteText::NameOf(int reportedNote) {
     const int fromC = reportedNote - kMiddleC;
     const int octave = kMiddleOctave + static_cast<int>(std::floor(fromC / 12.0));
     const int semitone = ((fromC % 12) + 12) % 12;
-    return {OctaveMark(octave),
-            std::string(Notation::kNoteNames[static_cast<std::size_t>(semitone)])};
+    return {octave, std::string(Notation::kNoteNames[static_cast<std::size_t>(semitone)])};
 }
 
 std::string NoteText::HeldTime(double milliseconds) {
@@ -60,18 +72,18 @@ std::string NoteText::HeldTime(double milliseconds) {
 }
 
 std::string NoteText::KeyLabel(const KeyName& key, double heldMs) {
-    return key.octaveMark + key.name + '/' + HeldTime(heldMs);
+    return OctaveMark(key.octave) + key.name + '/' + HeldTime(heldMs);
 }
 
 int NoteText::OctaveBefore(std::string_view text, std::size_t length) {
-    int octave = kMiddleOctave;
+    int octave = kStartOctave;
     const std::size_t end = std::min(length, text.size());
     for (std::size_t i = 0; i < end; ++i) {
         const char c = text[i];
         if (IsOctaveLetter(c)) {
             // The digit is read even when it lies just past the scanned part.
             const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-            octave = IsDigit(next) ? next - '0' : 0;
+            octave = IsDigit(next) ? std::min(next - '0', kHighestMark) : 0;
             ++i;
         } else if (c == '>') {
             ++octave;
@@ -83,18 +95,17 @@ int NoteText::OctaveBefore(std::string_view text, std::size_t length) {
 }
 
 NoteText::Insertion NoteText::ForKey(std::string_view text, std::size_t caret, const KeyName& key) {
-    if (caret == 0) {
-        const bool needsMark = key.octaveMark != OctaveMark(kMiddleOctave);
-        return {0, needsMark ? key.octaveMark + key.name : key.name};
-    }
     std::size_t offset = std::min(caret, text.size());
     // Right after an "O" the note must follow its digit, not split the command.
     if (offset > 0 && IsOctaveLetter(text[offset - 1])) {
+        if (offset == text.size()) {
+            // A bare "O" at the end reads what comes next as its digit: give it the key's.
+            return {offset, OctaveSetting(key.octave).substr(1) + key.name};
+        }
         offset = NextCharacter(text, offset);
     }
-    const int octave = OctaveBefore(text, offset);
-    const bool needsMark = key.octaveMark != OctaveMark(octave);
-    return {offset, needsMark ? key.octaveMark + key.name : key.name};
+    const bool needsMark = key.octave != OctaveBefore(text, offset);
+    return {offset, needsMark ? OctaveSetting(key.octave) + key.name : key.name};
 }
 
 std::string NoteText::OctaveButton(int index) {

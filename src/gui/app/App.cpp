@@ -11,6 +11,7 @@
 #include "editor/MusicWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -91,12 +92,22 @@ void App::Event_Open() {
     if (!menuBar_.isNull() && editor->menuWidget() != menuBar_) {
         editor->setMenuBar(menuBar_);
     }
+    TieComputerKeysItem(*editor);
     PlaceEditor(*editor);
     editor->show();
     // Told over the open editor, after it has painted, never holding it back.
     QTimer::singleShot(0, this, &App::ShowSoundProblem);
     ImportFileFromCommandLine(editor);
     ScheduleScreenshot(editor);
+}
+
+// The menu item and the editor's check box turn the computer's keyboard into piano keys
+// together.
+void App::TieComputerKeysItem(MusicWindow& editor) {
+    QAction* item = menuBar_->Item(QStringLiteral("KeysComputerPiano"));
+    item->setChecked(editor.KeysCB->isChecked());
+    connect(item, &QAction::toggled, editor.KeysCB, &QCheckBox::setChecked);
+    connect(editor.KeysCB, &QCheckBox::toggled, item, &QAction::setChecked);
 }
 
 // Where the editor stood last time, when that is still on a screen.

@@ -36,6 +36,7 @@ private:
     void ShowSoundProblem();
     void ImportFileFromCommandLine(MusicWindow* editor);
     static void PlaceEditor(MusicWindow& editor);
+    void TieComputerKeysItem(MusicWindow& editor);
     void ScheduleScreenshot(QWidget* editor);
 
     FileTypes1 fileTypes_;

@@ -15,6 +15,7 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent), editCommands_(new EditCo
     setObjectName(QStringLiteral("MenuBar1"));
     BuildFileMenu();
     BuildEditMenu();
+    BuildKeysMenu();
 }
 
 QAction* MenuBar1::AddItem(QMenu* menu, const char* name, const QString& caption,
@@ -127,6 +128,14 @@ void MenuBar1::BuildEditMenu() {
     // Kept up to date between showings too, so that their shortcuts fire only when possible.
     connect(editCommands_, &EditCommands::AvailabilityChanged, this, &MenuBar1::UpdateUndoItems);
     UpdateUndoItems();
+}
+
+void MenuBar1::BuildKeysMenu() {
+    auto* keys = addMenu(tr("鍵盤"));
+    keys->setObjectName(QStringLiteral("KeysMenu"));
+    keys->menuAction()->setObjectName(QStringLiteral("KeysMenu"));
+    // Checked in step with the editor's check box; App ties the two together.
+    AddItem(keys, "KeysComputerPiano", tr("PCキーで弾く"), QKeySequence())->setCheckable(true);
 }
 
 void MenuBar1::UpdateUndoItems() {

@@ -10,10 +10,10 @@ namespace korrin {
 class EditCommands;
 
 // The application's menu bar: File (new, open, save, save as, the recently used files, export
-// as MIDI or WAV, Quit) and Edit (the standard text
-// commands and the About item). Undo and Redo are enabled only when the field they act on has
-// something to undo or redo. Every item carries its design name as object name, so it can be
-// looked up by name.
+// as MIDI or WAV, Quit), Edit (the standard text
+// commands and the About item) and Keys (the computer's keyboard as piano). Undo and Redo are
+// enabled only when the field they act on has something to undo or redo. Every item carries its
+// design name as object name, so it can be looked up by name.
 class MenuBar1 : public QMenuBar {
     Q_OBJECT
 public:
@@ -42,6 +42,7 @@ private:
     QAction* AddSeparator(QMenu* menu, const char* name);
     void BuildFileMenu();
     void BuildEditMenu();
+    void BuildKeysMenu();
     void UpdateUndoItems();
     void Quit();
 

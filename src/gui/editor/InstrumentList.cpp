@@ -149,6 +149,10 @@ void InstrumentList::Open() {
         rows << tr(name);
     }
     addItems(rows);
+    // The list is narrower than the longest names: the whole name shows as the item's tip.
+    for (int i = 0; i < count(); ++i) {
+        item(i)->setToolTip(item(i)->text());
+    }
 }
 
 int InstrumentList::SelectedIndex() const {

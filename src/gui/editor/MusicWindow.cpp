@@ -7,6 +7,7 @@
 #include "common/PictureCanvas.h"
 #include "common/Pictures.h"
 #include "editor/BevelButton.h"
+#include "editor/ComputerKeyboardPiano.h"
 #include "editor/EditorFiles.h"
 #include "editor/EditorModel.h"
 #include "editor/FieldHistory.h"
@@ -16,6 +17,7 @@
 #include "editor/MusicStringField.h"
 #include "editor/MusicStringParse.h"
 #include "editor/MusicWindowLayout.h"
+#include "editor/NoteAudition.h"
 #include "editor/PianoKeyboard.h"
 #include "editor/PlaybackFollower.h"
 #include "editor/ShapeWidget.h"
@@ -103,6 +105,8 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
     ConnectHandlers();
     OpenControls();
     CreatePlaybackKeys();
+    CreateAuditionKeys();
+    ConnectComputerKeys();
     new MidiFileDrop(
         this, [this](const QString& file) { ImportFile(file); },
         [this](const QString& file) { TakeFile(file); });
@@ -137,6 +141,7 @@ void MusicWindow::CreateControls() {
     Canvas1->setBackdrop(Pictures::KeyboadSide());
     Canvas2 = layout.Place(new PictureCanvas(content_), QStringLiteral("Canvas2"));
     Canvas2->setBackdrop(Pictures::KeyboadSide());
+    CreateComputerKeyControls();
 }
 
 void MusicWindow::CreateTopControls() {
@@ -221,6 +226,9 @@ void MusicWindow::ConnectHandlers() {
     connect(NoteSpeed, &QLineEdit::textChanged, this,
             [this](const QString& text) { model_.tempo().SpeedTextChanged(text.toStdString()); });
     connect(PushButton1, &QPushButton::clicked, this, &MusicWindow::PushButton1_Action);
+    connect(PushButton1, &QPushButton::clicked, this, &MusicWindow::ReturnFocusToField);
+    connect(ListBox1, &QListWidget::itemClicked, this, &MusicWindow::ReturnFocusToField);
+    connect(CheckBox1, &QCheckBox::clicked, this, &MusicWindow::ReturnFocusToField);
     connect(ListBox1, &InstrumentList::InstrumentChanged, this,
             &MusicWindow::ListBox1_InstrumentChanged);
     connect(ApplyPB, &QPushButton::clicked, this, &MusicWindow::ApplyPB_Action);
@@ -596,6 +604,7 @@ void MusicWindow::SMFPB_Action() {
         settings.RememberFolderOf(EditorSettings::Folder::Import, file);
         RunImport(file);
     }
+    ReturnFocusToField();
 }
 
 void MusicWindow::ImportFile(const QString& file) {
@@ -609,6 +618,7 @@ void MusicWindow::RunImport(const QString& file) {
     if (runner) {
         TakeImportResult(runner(this, file, model_.noteLen()));
     }
+    ReturnFocusToField();
 }
 
 void MusicWindow::ImportFileFromArguments(const QStringList& arguments) {
@@ -641,6 +651,117 @@ void MusicWindow::TakeImportResult(const QString& result) {
         ListBox1->setCurrentRow(*takeOver->instrumentRow);
     }
     history_->EndImport();
+}
+
+// ---- The computer's keyboard as piano, and stepping through the notes
+
+void MusicWindow::CreateComputerKeyControls() {
+    const ControlTable& layout = MusicWindowLayout::Table();
+    KeysCB = layout.Place(new QCheckBox(content_), QStringLiteral("KeysCB"));
+    KeysOctaveST = layout.Place(new QLabel(content_), QStringLiteral("KeysOctaveST"));
+}
+
+void MusicWindow::ConnectComputerKeys() {
+    computerKeys_ = new ComputerKeyboardPiano(this);
+    EditField2->installEventFilter(computerKeys_);
+    // What a key plays is what the drawn key of that note plays and writes.
+    connect(computerKeys_, &ComputerKeyboardPiano::NotePressed, this, [this](int note) {
+        audition_->End();
+        kestoNotePlayer.PlayNote(note, PianoKeyboard::kVelocity);
+        // Its key lights as a clicked one does, unless a playback lights the keys.
+        if (IsIdle()) {
+            KeyCan->setPlaybackNote(note);
+        }
+    });
+    connect(computerKeys_, &ComputerKeyboardPiano::NoteReleased, this,
+            [this](int note, double heldMs) {
+                kestoNotePlayer.PlayNote(note, 0);
+                DarkenComputerKey();
+                KeyCan_WhatsNote(note, heldMs);
+            });
+    connect(computerKeys_, &ComputerKeyboardPiano::NoteCut, this, [this](int note) {
+        kestoNotePlayer.PlayNote(note, 0);
+        DarkenComputerKey();
+    });
+    connect(computerKeys_, &ComputerKeyboardPiano::OctaveChanged, this,
+            &MusicWindow::ShowKeysOctave);
+    connect(KeysCB, &QCheckBox::toggled, this, &MusicWindow::KeysCB_Toggled);
+    connect(KeysCB, &QCheckBox::clicked, this, &MusicWindow::ReturnFocusToField);
+    audition_ = std::make_unique<NoteAudition>(kestoNotePlayer, *KeyCan);
+    ShowKeysOctave();
+}
+
+void MusicWindow::DarkenComputerKey() {
+    if (IsIdle()) {
+        KeyCan->setPlaybackNote(-1);
+    }
+}
+
+void MusicWindow::KeysCB_Toggled(bool on) {
+    computerKeys_->setOn(on);
+    ShowKeysOctave();
+}
+
+void MusicWindow::ShowKeysOctave() {
+    KeysOctaveST->setText(tr("PCキー: O%1").arg(computerKeys_->octave()));
+    KeysOctaveST->setVisible(computerKeys_->isOn());
+}
+
+void MusicWindow::ReturnFocusToField() {
+    EditField2->setFocus(Qt::OtherFocusReason);
+}
+
+void MusicWindow::CreateAuditionKeys() {
+    for (const auto& [key, forward] : {std::pair{Qt::Key_Right, true}, {Qt::Key_Left, false}}) {
+        auto* shortcut = new QShortcut(QKeySequence(QKeyCombination(Qt::ALT, key)), this);
+        shortcut->setObjectName(forward ? QStringLiteral("NextNoteKey")
+                                        : QStringLiteral("PreviousNoteKey"));
+        connect(shortcut, &QShortcut::activated, this,
+                [this, isForward = forward] { StepToNote(isForward); });
+    }
+}
+
+// Has the box hold the parse of the text as it is now, unless a playback has it.
+bool MusicWindow::HoldCurrentParse() {
+    if (playerGeneration_ == parse_->generation()) {
+        return true;
+    }
+    if (!IsIdle()) {
+        return false;
+    }
+    std::shared_ptr<ParsedMusicString> parsed = parse_->TakeCurrent();
+    if (!parsed) {
+        parsed = parse_->ParseHereIfShort();
+    }
+    if (!parsed) {
+        // A long text is parsed on the worker; the next step finds it ready.
+        parse_->Request();
+        return false;
+    }
+    TakeParse(*parsed);
+    return true;
+}
+
+void MusicWindow::StepToNote(bool forward) {
+    EditField2->finishSetting();
+    if (!HoldCurrentParse()) {
+        return;
+    }
+    const std::size_t caret = playerPositions_->ByteOffsetOf(EditField2->caretOffset());
+    const std::optional<std::size_t> entry =
+        EditorModel::NoteBeside(kestoNotePlayer, caret, forward);
+    if (!entry) {
+        return;
+    }
+    EditField2->setCaretOffset(
+        playerPositions_->CharacterAt(kestoNotePlayer.SourceRangeOf(*entry).begin));
+    if (IsIdle()) {
+        // As long as the note plays at the speed in the speed field, up to the audition's cap.
+        const float speed = model_.tempo().PlaybackSpeed();
+        const double ms = kestoNotePlayer.Duration()[*entry] / (speed > 0.0f ? speed : 1.0f);
+        audition_->Sound(kestoNotePlayer.Pitch()[*entry],
+                         static_cast<int>(std::min(ms, double{NoteAudition::kLongestMs})));
+    }
 }
 
 } // namespace korrin

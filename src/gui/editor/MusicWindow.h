@@ -25,6 +25,8 @@ namespace korrin {
 
 class BackgroundTask;
 class BevelButton;
+class ComputerKeyboardPiano;
+class NoteAudition;
 class EditorFiles;
 class FieldHistory;
 class InstrumentList;
@@ -97,6 +99,9 @@ public:
     QComboBox* NoteLenPM;
     PictureCanvas* Canvas1;
     PictureCanvas* Canvas2;
+    // Plays the piano from the computer's keyboard, and the octave it plays in.
+    QCheckBox* KeysCB;
+    QLabel* KeysOctaveST;
 
     // Handlers, named after the control and the event.
     bool EditField2_MouseDown(QMouseEvent& event);
@@ -132,6 +137,13 @@ public:
     MusicStringParse& Parse() const { return *parse_; }
     // Play was pressed and waits for the parse of the text it was pressed on.
     bool playWaitsForParse() const { return pendingPlay_.has_value(); }
+
+    // Letter keys played as piano keys while KeysCB is on.
+    ComputerKeyboardPiano& ComputerKeys() const { return *computerKeys_; }
+    void KeysCB_Toggled(bool on);
+    // Alt+Right and Alt+Left: the caret steps onto the next or previous note, which sounds.
+    void StepToNote(bool forward);
+    NoteAudition& Audition() const { return *audition_; }
 
     // The import dialog's GetMidiData: runs the dialog on a MIDI file with the note-length
     // mapping factor and returns
@@ -183,6 +195,13 @@ private:
     void MakeSpareNotes();
     void CancelPendingPlay();
     void RunImport(const QString& file);
+    void CreateComputerKeyControls();
+    void ConnectComputerKeys();
+    void CreateAuditionKeys();
+    bool HoldCurrentParse();
+    void ShowKeysOctave();
+    void DarkenComputerKey();
+    void ReturnFocusToField();
 
     PictureCanvas* content_;
     EditorModel model_;
@@ -198,6 +217,9 @@ private:
     std::unique_ptr<FieldHistory> history_;
     // Goes before the history and the controls it follows.
     std::unique_ptr<EditorFiles> files_;
+    ComputerKeyboardPiano* computerKeys_ = nullptr;
+    // Goes before the box it sounds on.
+    std::unique_ptr<NoteAudition> audition_;
     // Declared last: it goes first, before the controls and the box it watches.
     std::unique_ptr<PlaybackFollower> follower_;
 };

@@ -11,6 +11,8 @@ constexpr int kOctaveButtons = 7;
 
 const QColor kWhiteText(255, 255, 255);
 const QColor kBlackText(0, 0, 0);
+// A check box's box: its caption is white on the dark key slip, its mark black on white.
+const QColor kIndicatorBase(255, 255, 255);
 
 constexpr UiFonts::Choice System(int pixels, bool bold = false, bool underline = false) {
     return UiFonts::Choose(UiFonts::Face::System, pixels, bold, underline);
@@ -108,7 +110,8 @@ std::vector<ControlLayout> Rows() {
                 QT_TRANSLATE_NOOP("korrin::MusicWindow",
                                   "鍵盤をクリックしても、Music Stringのフィールドに適応しない..."))
             .Coloured(QPalette::WindowText, kWhiteText)
-            .Coloured(QPalette::Text, kWhiteText),
+            .Coloured(QPalette::Base, kIndicatorBase)
+            .Coloured(QPalette::Text, kBlackText),
         Control("ApplyPB", QRect(532, 181, 69, 20), System(12))
             .Captioned(QT_TRANSLATE_NOOP("korrin::MusicWindow", "適応"))
             .WithToolTip(QT_TRANSLATE_NOOP("korrin::MusicWindow", "ソースコードに追加する...")),
@@ -127,6 +130,15 @@ std::vector<ControlLayout> Rows() {
         Control("NoteLenPM", QRect(133, -56, 175, 20), System(12)),
         Control("Canvas1", QRect(0, 0, 11, 335)),
         Control("Canvas2", QRect(688, 0, 12, 335)),
+        Control("KeysCB", QRect(420, 310, 165, 20), System(12))
+            .Captioned(QT_TRANSLATE_NOOP("korrin::MusicWindow", "PCキーで弾く"))
+            .WithToolTip(QT_TRANSLATE_NOOP(
+                "korrin::MusicWindow",
+                "A W S E D F T G Y H U J K: ドからドまで、Z/X: オクターブを下げる/上げる"))
+            .Coloured(QPalette::WindowText, kWhiteText)
+            .Coloured(QPalette::Base, kIndicatorBase)
+            .Coloured(QPalette::Text, kBlackText),
+        Label("KeysOctaveST", QRect(330, 310, 85, 20), System(12), "", kWhiteText),
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
     return rows;

@@ -17,13 +17,38 @@ TEST(EditorModelTest, NoteLengthMapping) {
 
 TEST(EditorModelTest, KeyReleaseLabelsAndWritesUnlessOnlySounding) {
     const auto writes = EditorModel::KeyReleased("O5", 2, 60, 250.0, false);
-    EXPECT_EQ(writes.label, "O3C/250.000");
+    EXPECT_EQ(writes.label, "O4C/250.000");
     ASSERT_TRUE(writes.insertion.has_value());
     EXPECT_EQ(writes.insertion->offset, 2u);
-    EXPECT_EQ(writes.insertion->text, "O3C");
+    EXPECT_EQ(writes.insertion->text, "O4C");
     const auto sounds = EditorModel::KeyReleased("O5", 2, 60, 250.0, true);
-    EXPECT_EQ(sounds.label, "O3C/250.000");
+    EXPECT_EQ(sounds.label, "O4C/250.000");
     EXPECT_FALSE(sounds.insertion.has_value());
+}
+
+// Stepping the caret from note to note skips rests and stops at either end; -1: no note.
+TEST(EditorModelTest, NoteBesideTheCaret) {
+    struct Case {
+        const char* text;
+        std::size_t caret;
+        bool forward;
+        int begin;
+    };
+    const Case cases[] = {
+        {"CD,E", 0, true, 1},     {"CD,E", 1, true, 3},       {"CD,E", 3, true, -1},
+        {"CD,E", 4, false, 3},    {"CD,E", 3, false, 1},      {"CD,E", 1, false, 0},
+        {"CD,E", 0, false, -1},   {"C#D", 1, true, 2},        {"C#D", 1, false, 0},
+        {"O5 C\n8D", 0, true, 3}, {"O5 C\n8D", 99, false, 6}, {"", 0, true, -1},
+        {",,,", 1, true, -1},
+    };
+    MusicBox box;
+    box.setKeepSources(true);
+    for (const Case& c : cases) {
+        box.ParseLine(c.text);
+        const std::optional<std::size_t> entry = EditorModel::NoteBeside(box, c.caret, c.forward);
+        const int begin = entry ? static_cast<int>(box.SourceRangeOf(*entry).begin) : -1;
+        EXPECT_EQ(begin, c.begin) << c.text << " caret " << c.caret << " forward " << c.forward;
+    }
 }
 
 // The entries a Play plays, by byte offsets into the text the box parsed.
