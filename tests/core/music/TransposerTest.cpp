@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         // note's own accidental kept in its own form.
         Case{"CDE", 0, 3, 1, "C#D#F", 5}, Case{"E-F", 0, 3, 1, "EG-", 3},
         Case{"C$D", 0, 3, 2, "D$E", 3}, Case{"cde", 0, 3, 1, "c#d#f", 5},
-        Case{"C+DC#", 0, 5, 1, "DD#D", 4},
+        Case{"C+DC#", 0, 5, 1, "DD#D", 4}, Case{"C+D#D#", 0, 6, 2, "D+FF", 4},
         // Crossing into the next octave rewrites an "O" of the range, else adds a mark.
         Case{"O4B", 0, 3, 1, "O5C", 3}, Case{"O4AB", 0, 4, 1, "O4A#>C", 6},
         Case{"CDE", 0, 3, 12, ">CDE", 4}, Case{">CDE", 0, 4, -12, "CDE", 3},
