@@ -39,11 +39,14 @@ constexpr std::array<char, 12> kFlatLetter = {'C', 'D', 'D', 'E', 'E', 'F',
 constexpr std::array<bool, 12> kNeedsAccidental = {false, true,  false, true,  false, false,
                                                    true,  false, true,  false, true,  false};
 
-// One replacement of bytes [pos, pos + removed) of the original by `added`.
+// One replacement of bytes [pos, pos + removed) of the original by `length` bytes kept from
+// `from` on in a buffer shared by all edits (a long text has as many edits as notes, and a
+// string each would cost an allocation and most of the time).
 struct Edit {
     std::size_t pos;
     std::size_t removed;
-    std::string added;
+    std::size_t from;
+    std::size_t length;
 };
 
 // An octave command inside the transposed bytes since the last note: what a later octave
@@ -92,6 +95,10 @@ private:
     void CloseRange(std::size_t stopPrepared);
     void PutBackOctave();
     void ReachOctave(std::int64_t target, std::size_t insertAt);
+    Edit MakeEdit(std::size_t pos, std::size_t removed, std::string_view added);
+    void AddEdit(std::size_t pos, std::size_t removed, std::string_view added) {
+        edits_.push_back(MakeEdit(pos, removed, added));
+    }
     Transposer::Result Apply() const;
 
     std::string_view text_;
@@ -108,6 +115,8 @@ private:
     Spelling spelling_;
     std::vector<OctaveMark> marks_;
     std::vector<Edit> edits_;
+    std::string added_;
+    std::vector<Edit> undone_;
     std::vector<Transposer::KeptNote> kept_;
     std::vector<bool> moved_;
     bool closed_ = false;
@@ -293,27 +302,33 @@ void Rewrite::MoveNote(std::size_t at, std::int32_t accidental, std::int64_t pit
     if (lower && !(plainLetters_ && letter == 'E')) {
         letter = static_cast<char>(letter - 'A' + 'a');
     }
-    std::string mark;
+    const std::size_t markAt = accidental != 0 ? OriginOf(at + 1) : 0;
+    // The letter and its mark; an empty mark when the new pitch needs none.
+    std::array<char, 2> written = {letter, 0};
+    std::size_t markSize = 0;
     if (kNeedsAccidental[pitchClass]) {
-        const std::size_t markAt = accidental != 0 ? OriginOf(at + 1) : 0;
         const bool ownMark = accidental != 0 && IsSharpMark(text_[markAt]) == !flat;
-        mark = ownMark ? std::string(1, text_[markAt])
-                       : std::string(1, flat ? spelling_.flat : spelling_.sharp);
+        written[1] = ownMark ? text_[markAt] : (flat ? spelling_.flat : spelling_.sharp);
+        markSize = 1;
     }
     if (accidental == 0) {
-        std::string written = letter + mark;
-        if (written != std::string(1, oldLetter)) {
-            edits_.push_back({letterAt, 1, std::move(written)});
+        if (markSize != 0 || letter != oldLetter) {
+            AddEdit(letterAt, 1, std::string_view(written.data(), 1 + markSize));
         }
         return;
     }
     if (letter != oldLetter) {
-        edits_.push_back({letterAt, 1, std::string(1, letter)});
+        AddEdit(letterAt, 1, std::string_view(written.data(), 1));
     }
-    const std::size_t markAt = OriginOf(at + 1);
-    if (mark != std::string(1, text_[markAt])) {
-        edits_.push_back({markAt, 1, mark});
+    if (markSize == 0 || written[1] != text_[markAt]) {
+        AddEdit(markAt, 1, std::string_view(written.data() + 1, markSize));
     }
+}
+
+Edit Rewrite::MakeEdit(std::size_t pos, std::size_t removed, std::string_view added) {
+    const Edit edit{pos, removed, added_.size(), added.size()};
+    added_ += added;
+    return edit;
 }
 
 // Makes the rewritten text's octave `target` before original byte `insertAt`: first by
@@ -321,7 +336,7 @@ void Rewrite::MoveNote(std::size_t at, std::int32_t accidental, std::int64_t pit
 // its last "O", otherwise by adding ">" or "<" there.
 void Rewrite::ReachOctave(std::int64_t target, std::size_t insertAt) {
     std::int64_t change = target - newOctave_;
-    std::vector<Edit> undone;
+    undone_.clear();
     while (change != 0 && !marks_.empty()) {
         const OctaveMark mark = marks_.back();
         if (mark.kind == OctaveMark::Kind::Up && change < 0) {
@@ -331,21 +346,22 @@ void Rewrite::ReachOctave(std::int64_t target, std::size_t insertAt) {
         } else if (mark.kind == OctaveMark::Kind::Absolute && target >= Notation::kLowestOctave &&
                    target <= Notation::kHighestOctave) {
             const auto digit = static_cast<char>('0' + target - Notation::kOctaveDigitOffset);
-            undone.push_back({mark.pos, 1, std::string(1, digit)});
+            undone_.push_back(MakeEdit(mark.pos, 1, std::string_view(&digit, 1)));
             change = 0;
             marks_.pop_back();
             break;
         } else {
             break;
         }
-        undone.push_back({mark.pos, 1, std::string()});
+        undone_.push_back(MakeEdit(mark.pos, 1, {}));
         marks_.pop_back();
     }
-    edits_.insert(edits_.end(), undone.rbegin(), undone.rend());
+    edits_.insert(edits_.end(), undone_.rbegin(), undone_.rend());
     if (change != 0) {
         const char step = change > 0 ? Notation::kOctaveUp : Notation::kOctaveDown;
-        edits_.push_back(
-            {insertAt, 0, std::string(static_cast<std::size_t>(std::abs(change)), step)});
+        const Edit edit{insertAt, 0, added_.size(), static_cast<std::size_t>(std::abs(change))};
+        added_.append(edit.length, step);
+        edits_.push_back(edit);
     }
     newOctave_ = target;
 }
@@ -375,14 +391,14 @@ Transposer::Result Rewrite::Apply() const {
     std::size_t grown = 0;
     std::size_t shrunk = 0;
     for (const Edit& edit : edits_) {
-        grown += edit.added.size();
+        grown += edit.length;
         shrunk += edit.removed;
     }
     result.text.reserve(text_.size() + grown - std::min(shrunk, text_.size()));
     std::size_t copied = 0;
     for (const Edit& edit : edits_) {
         result.text.append(text_.substr(copied, edit.pos - copied));
-        result.text += edit.added;
+        result.text.append(added_, edit.from, edit.length);
         copied = edit.pos + edit.removed;
     }
     result.text.append(text_.substr(copied));
@@ -392,32 +408,27 @@ Transposer::Result Rewrite::Apply() const {
     return result;
 }
 
-// The entries the parser makes of `text`.
-std::vector<std::array<std::int32_t, 3>> Entries(std::string_view text) {
-    std::vector<std::array<std::int32_t, 3>> entries;
-    MusicBox box;
-    box.ScanLine(text, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
-        entries.push_back({pitch, velocity, duration});
-    });
-    return entries;
-}
-
 // Whether `after` reads as `before` with exactly the entries marked in `moved` moved.
 bool ReadsAsMoved(std::string_view before, std::string_view after, const std::vector<bool>& moved,
                   std::int32_t semitones) {
-    const auto old = Entries(before);
-    const auto now = Entries(after);
-    if (old.size() != now.size() || old.size() != moved.size()) {
+    std::vector<std::array<std::int32_t, 3>> expected;
+    expected.reserve(moved.size());
+    MusicBox box;
+    box.ScanLine(before, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        const bool shift = expected.size() < moved.size() && moved[expected.size()];
+        expected.push_back({shift ? pitch + semitones : pitch, velocity, duration});
+    });
+    if (expected.size() != moved.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < old.size(); ++i) {
-        std::array<std::int32_t, 3> expected = old[i];
-        expected[0] += moved[i] ? semitones : 0;
-        if (expected != now[i]) {
-            return false;
-        }
-    }
-    return true;
+    std::size_t read = 0;
+    bool same = true;
+    box.ScanLine(after, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        same = same && read < expected.size() &&
+               expected[read] == std::array<std::int32_t, 3>{pitch, velocity, duration};
+        ++read;
+    });
+    return same && read == expected.size();
 }
 
 } // namespace
