@@ -39,14 +39,10 @@ constexpr std::array<char, 12> kFlatLetter = {'C', 'D', 'D', 'E', 'E', 'F',
 constexpr std::array<bool, 12> kNeedsAccidental = {false, true,  false, true,  false, false,
                                                    true,  false, true,  false, true,  false};
 
-// One replacement of bytes [pos, pos + removed) of the original by `length` bytes kept from
-// `from` on in a buffer shared by all edits (a long text has as many edits as notes, and a
-// string each would cost an allocation and most of the time).
-struct Edit {
+// An octave mark of the range undone: deleted, or for an "O" its digit rewritten.
+struct UndoneMark {
     std::size_t pos;
-    std::size_t removed;
-    std::size_t from;
-    std::size_t length;
+    char digit; // 0: delete
 };
 
 // An octave command inside the transposed bytes since the last note: what a later octave
@@ -95,11 +91,10 @@ private:
     void CloseRange(std::size_t stopPrepared);
     void PutBackOctave();
     void ReachOctave(std::int64_t target, std::size_t insertAt);
-    Edit MakeEdit(std::size_t pos, std::size_t removed, std::string_view added);
-    void AddEdit(std::size_t pos, std::size_t removed, std::string_view added) {
-        edits_.push_back(MakeEdit(pos, removed, added));
-    }
-    Transposer::Result Apply() const;
+    // Replaces bytes [pos, pos + removed) of the original by `added`. Edits come in the order
+    // of the text, so the result is written as they come, never held as a list.
+    void AddEdit(std::size_t pos, std::size_t removed, std::string_view added);
+    Transposer::Result Finish();
 
     std::string_view text_;
     PreparedMusicText prepared_;
@@ -114,9 +109,12 @@ private:
     std::int64_t newOctave_ = 0;
     Spelling spelling_;
     std::vector<OctaveMark> marks_;
-    std::vector<Edit> edits_;
-    std::string added_;
-    std::vector<Edit> undone_;
+    std::string out_;
+    std::size_t copied_ = 0; // original bytes up to here are in out_
+    std::size_t grown_ = 0;
+    std::size_t shrunk_ = 0;
+    bool outOfOrder_ = false;
+    std::vector<UndoneMark> undone_;
     std::vector<Transposer::KeptNote> kept_;
     std::vector<bool> moved_;
     bool closed_ = false;
@@ -192,6 +190,7 @@ void Rewrite::CountSpelling() {
 
 Transposer::Result Rewrite::Run() {
     CountSpelling();
+    out_.reserve(text_.size() + text_.size() / 8);
     preparedBegin_ = FirstPreparedAtOrAfter(begin_);
     preparedEnd_ = std::max(preparedBegin_, FirstPreparedAtOrAfter(end_));
     std::size_t lastInRangeStop = 0;
@@ -243,7 +242,7 @@ Transposer::Result Rewrite::Run() {
     if (!closed_) {
         CloseRange(lastInRangeStop);
     }
-    return Apply();
+    return Finish();
 }
 
 void Rewrite::OnOctave(OctaveMark::Kind kind, std::size_t at, bool inRange, bool rewritable) {
@@ -325,10 +324,16 @@ void Rewrite::MoveNote(std::size_t at, std::int32_t accidental, std::int64_t pit
     }
 }
 
-Edit Rewrite::MakeEdit(std::size_t pos, std::size_t removed, std::string_view added) {
-    const Edit edit{pos, removed, added_.size(), added.size()};
-    added_ += added;
-    return edit;
+void Rewrite::AddEdit(std::size_t pos, std::size_t removed, std::string_view added) {
+    if (pos < copied_) {
+        outOfOrder_ = true;
+        return;
+    }
+    out_.append(text_.substr(copied_, pos - copied_));
+    out_ += added;
+    copied_ = pos + removed;
+    grown_ += added.size();
+    shrunk_ += removed;
 }
 
 // Makes the rewritten text's octave `target` before original byte `insertAt`: first by
@@ -346,22 +351,23 @@ void Rewrite::ReachOctave(std::int64_t target, std::size_t insertAt) {
         } else if (mark.kind == OctaveMark::Kind::Absolute && target >= Notation::kLowestOctave &&
                    target <= Notation::kHighestOctave) {
             const auto digit = static_cast<char>('0' + target - Notation::kOctaveDigitOffset);
-            undone_.push_back(MakeEdit(mark.pos, 1, std::string_view(&digit, 1)));
+            undone_.push_back({mark.pos, digit});
             change = 0;
             marks_.pop_back();
             break;
         } else {
             break;
         }
-        undone_.push_back(MakeEdit(mark.pos, 1, {}));
+        undone_.push_back({mark.pos, 0});
         marks_.pop_back();
     }
-    edits_.insert(edits_.end(), undone_.rbegin(), undone_.rend());
+    for (auto mark = undone_.rbegin(); mark != undone_.rend(); ++mark) {
+        AddEdit(mark->pos, 1, std::string_view(&mark->digit, mark->digit != 0 ? 1 : 0));
+    }
     if (change != 0) {
-        const char step = change > 0 ? Notation::kOctaveUp : Notation::kOctaveDown;
-        const Edit edit{insertAt, 0, added_.size(), static_cast<std::size_t>(std::abs(change))};
-        added_.append(edit.length, step);
-        edits_.push_back(edit);
+        const std::string marks(static_cast<std::size_t>(std::abs(change)),
+                                change > 0 ? Notation::kOctaveUp : Notation::kOctaveDown);
+        AddEdit(insertAt, 0, marks);
     }
     newOctave_ = target;
 }
@@ -386,25 +392,13 @@ void Rewrite::PutBackOctave() {
     newOctave_ = oldOctave_;
 }
 
-Transposer::Result Rewrite::Apply() const {
+Transposer::Result Rewrite::Finish() {
     Transposer::Result result;
-    std::size_t grown = 0;
-    std::size_t shrunk = 0;
-    for (const Edit& edit : edits_) {
-        grown += edit.length;
-        shrunk += edit.removed;
-    }
-    result.text.reserve(text_.size() + grown - std::min(shrunk, text_.size()));
-    std::size_t copied = 0;
-    for (const Edit& edit : edits_) {
-        result.text.append(text_.substr(copied, edit.pos - copied));
-        result.text.append(added_, edit.from, edit.length);
-        copied = edit.pos + edit.removed;
-    }
-    result.text.append(text_.substr(copied));
-    const std::size_t stop = std::max(stop_, end_);
-    result.end = stop + grown - shrunk;
-    result.kept = kept_;
+    out_.append(text_.substr(copied_));
+    result.text = std::move(out_);
+    result.end = std::max(stop_, end_) + grown_ - shrunk_;
+    result.kept = std::move(kept_);
+    result.ok = !outOfOrder_;
     return result;
 }
 
@@ -445,7 +439,7 @@ Transposer::Result Transposer::Transpose(std::string_view text, std::size_t begi
     for (const bool plainLetters : {false, true}) {
         Rewrite rewrite(text, begin, end, semitones, plainLetters);
         Result result = rewrite.Run();
-        if (ReadsAsMoved(text, result.text, rewrite.Moved(), semitones)) {
+        if (result.ok && ReadsAsMoved(text, result.text, rewrite.Moved(), semitones)) {
             return result;
         }
     }
