@@ -83,6 +83,12 @@ private:
         return prepared_.OriginalRange(prepared, prepared + 1).begin;
     }
     std::size_t FirstPreparedAtOrAfter(std::size_t original) const;
+    // Whether prepared byte `at` is one that a note letter or a length digit before it would
+    // take as its own (an accidental or a dot).
+    bool JoinsPrevious(std::size_t at) const {
+        const std::string& p = prepared_.text();
+        return at < p.size() && (p[at] == '+' || p[at] == '-' || p[at] == Notation::kDot);
+    }
     void CountSpelling();
     template <typename Visit> void Scan(Visit visit);
     void OnOctave(OctaveMark::Kind kind, std::size_t at, bool inRange, bool rewritable);
@@ -205,13 +211,16 @@ Transposer::Result Rewrite::Run() {
         }
         switch (command) {
         // "H" and "L" are letters the user chose; only ">" and "<" are dropped or added.
+        // A mark whose deletion would join what is around it ("C>#", "4>.") stays too.
         case Notation::kOctaveUp:
         case 'H':
-            OnOctave(OctaveMark::Kind::Up, start, inRange, command == Notation::kOctaveUp);
+            OnOctave(OctaveMark::Kind::Up, start, inRange,
+                     command == Notation::kOctaveUp && !JoinsPrevious(stop));
             break;
         case Notation::kOctaveDown:
         case 'L':
-            OnOctave(OctaveMark::Kind::Down, start, inRange, command == Notation::kOctaveDown);
+            OnOctave(OctaveMark::Kind::Down, start, inRange,
+                     command == Notation::kOctaveDown && !JoinsPrevious(stop));
             break;
         case Notation::kOctaveCommand: {
             const bool digit =
@@ -319,7 +328,11 @@ void Rewrite::MoveNote(std::size_t at, std::int32_t accidental, std::int64_t pit
     if (letter != oldLetter) {
         AddEdit(letterAt, 1, std::string_view(written.data(), 1));
     }
-    if (markSize == 0 || written[1] != text_[markAt]) {
+    if (markSize == 0 && JoinsPrevious(at + 2)) {
+        // Without its accidental the letter would take the stray one after it; an octave up
+        // and down between them keeps that one stray.
+        AddEdit(markAt, 1, "><");
+    } else if (markSize == 0 || written[1] != text_[markAt]) {
         AddEdit(markAt, 1, std::string_view(written.data() + 1, markSize));
     }
 }

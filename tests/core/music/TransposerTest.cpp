@@ -117,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"C\n#D", 0, 4, 1, "D\nD#", 4}, Case{"C\r\nD", 0, 4, 2, "D\r\nE", 4},
         // A selection ending inside "O4" or "C#" takes the whole command.
         Case{"CO4D", 0, 2, 12, ">CO4D", 4}, Case{"C#D", 0, 1, 1, "DD", 1},
+        // Stray accidentals and dots stay stray: a note losing its accidental, or a mark
+        // between, must not join them to a letter or a digit.
+        Case{"C##", 0, 3, 1, "D><#", 4}, Case{"O4C>#B", 0, 6, -12, "O3C>#B", 6},
+        Case{"O4C>#D", 3, 6, -12, "O4C>#<D", 7}, Case{"4>.B", 0, 4, -12, "4>.<B", 5},
         // A lower-case "e" would complete "(rest)"; it is written in capitals.
         Case{"(rfst)", 0, 6, -1, "(rEst)", 6}));
 
