@@ -70,9 +70,9 @@ bool IsSharpMark(char c) {
 class Rewrite {
 public:
     Rewrite(std::string_view text, std::size_t begin, std::size_t end, std::int32_t semitones,
-            bool plainLetters)
+            bool cautious)
         : text_(text), prepared_(text, true), begin_(begin), end_(end), semitones_(semitones),
-          plainLetters_(plainLetters) {}
+          cautious_(cautious) {}
 
     Transposer::Result Run();
     // Per entry the parser makes (notes and rests in order): whether it was moved.
@@ -107,7 +107,9 @@ private:
     std::size_t begin_;
     std::size_t end_;
     std::int32_t semitones_;
-    bool plainLetters_;
+    // Never deletes a mark nor writes a lower-case "e": either could, in contrived texts, join
+    // the bytes around it into "(rest)".
+    bool cautious_;
 
     std::size_t preparedBegin_ = 0;
     std::size_t preparedEnd_ = 0;
@@ -268,7 +270,7 @@ void Rewrite::OnOctave(OctaveMark::Kind kind, std::size_t at, bool inRange, bool
     if (!inRange) {
         return;
     }
-    if (rewritable) {
+    if (rewritable && (kind == OctaveMark::Kind::Absolute || !cautious_)) {
         marks_.push_back({kind, at < PreparedMusicText::kPrefix.size() ? 0 : OriginOf(at)});
     } else {
         marks_.clear();
@@ -306,8 +308,7 @@ void Rewrite::MoveNote(std::size_t at, std::int32_t accidental, std::int64_t pit
     const char oldLetter = text_[letterAt];
     const bool lower = oldLetter >= 'a' && oldLetter <= 'z';
     char letter = flat ? kFlatLetter[pitchClass] : kSharpLetter[pitchClass];
-    // A lower-case "e" could complete the word "(rest)" with its neighbours.
-    if (lower && !(plainLetters_ && letter == 'E')) {
+    if (lower && !(cautious_ && letter == 'E')) {
         letter = static_cast<char>(letter - 'A' + 'a');
     }
     const std::size_t markAt = accidental != 0 ? OriginOf(at + 1) : 0;
@@ -447,10 +448,9 @@ Transposer::Result Transposer::Transpose(std::string_view text, std::size_t begi
     if (semitones == 0) {
         return {std::string(text), end, {}, true};
     }
-    // Tried with the letters' own case first; a lower-case "e" can, in contrived texts, join
-    // its neighbours into "(rest)", which upper case never does.
-    for (const bool plainLetters : {false, true}) {
-        Rewrite rewrite(text, begin, end, semitones, plainLetters);
+    // A rewrite that does not read back as meant is tried again with more caution.
+    for (const bool cautious : {false, true}) {
+        Rewrite rewrite(text, begin, end, semitones, cautious);
         Result result = rewrite.Run();
         if (result.ok && ReadsAsMoved(text, result.text, rewrite.Moved(), semitones)) {
             return result;

@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         // between, must not join them to a letter or a digit.
         Case{"C##", 0, 3, 1, "D><#", 4}, Case{"O4C>#B", 0, 6, -12, "O3C>#B", 6},
         Case{"O4C>#D", 3, 6, -12, "O4C>#<D", 7}, Case{"4>.B", 0, 4, -12, "4>.<B", 5},
-        // A lower-case "e" would complete "(rest)"; it is written in capitals.
-        Case{"(rfst)", 0, 6, -1, "(rEst)", 6}));
+        // A lower-case "e", or dropping a mark, would complete "(rest)": neither is done.
+        Case{"(rfst)", 0, 6, -1, "(rEst)", 6}, Case{"(re>st)C", 3, 8, -12, "(re>st)<C", 9}));
 
 TEST(TransposerKept, NotesThatWouldLeaveTheMidiRangeStayAndAreReported) {
     // O6 is the top octave: A there is 93 and B 95. "LLLLC" sounds at 0.
