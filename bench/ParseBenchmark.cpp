@@ -1,5 +1,7 @@
-// Throughput of ParseLine on realistic music strings (the editor's tune, repeated).
+// Throughput of ParseLine, and of transposing, on realistic music strings (the editor's tune,
+// repeated).
 #include "music/MusicBox.h"
+#include "music/Transposer.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -33,6 +35,17 @@ void BM_ParseLine(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_ParseLine)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// A semitone up over the whole string: twice the size should take twice the time.
+void BM_Transpose(benchmark::State& state) {
+    const std::string text = RealisticMusic(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        const korrin::Transposer::Result result = korrin::Transposer::Transpose(text, 1);
+        benchmark::DoNotOptimize(result.text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_Transpose)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,9 @@
 // Any bytes as a music string: parse it every way the program does, play the result on a
-// cursor at a few speeds and write it as a MIDI file that is read back. Crashes, sanitizer
-// reports, hangs and broken invariants fail.
+// cursor at a few speeds, write it as a MIDI file that is read back, and transpose part of it.
+// Crashes, sanitizer reports, hangs and broken invariants fail.
 #include "music/MusicBox.h"
 #include "music/PlaybackCursor.h"
+#include "music/Transposer.h"
 #include "smf/SmfWriter.h"
 #include "smf/ZanMidiClass.h"
 
@@ -105,6 +106,18 @@ void CheckWrittenFile(const MusicBox& box) {
             static_cast<std::size_t>(sounding));
 }
 
+// Part of the text moved by a shift the input picks: the rewrite always reads back as meant
+// (Transpose checks that itself and says so in `ok`), and grows the text by a bounded factor.
+void CheckTranspose(std::string_view text) {
+    const auto semitones = static_cast<std::int32_t>(text.size() % 255) - 127;
+    const std::size_t begin = text.size() / 3;
+    const korrin::Transposer::Result result =
+        korrin::Transposer::Transpose(text, begin, text.size() / 2 + 1, semitones);
+    Require(result.ok);
+    Require(result.end >= begin && result.end <= result.text.size());
+    Require(result.text.size() <= 64 * text.size() + 64);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -137,5 +150,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckPlayback(notes, speed);
     }
     CheckWrittenFile(box);
+    CheckTranspose(text);
     return 0;
 }

@@ -5,9 +5,11 @@
 #include "io/MelodyFile.h"
 #include "music/MusicBox.h"
 #include "music/TempoCurve.h"
+#include "music/Transposer.h"
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -166,6 +168,56 @@ void RegisterBpm(CLI::App& app) {
     });
 }
 
+struct TransposeOptions {
+    std::string semitones;
+    std::string text;
+    std::string file;
+};
+
+void RunTranspose(const TransposeOptions& options, bool textGiven, bool fileGiven) {
+    const long long semitones = ParseIntegerArgument("SEMITONES", options.semitones);
+    if (semitones < -Transposer::kMaxSemitones || semitones > Transposer::kMaxSemitones) {
+        throw CommandError(kExitUsage,
+                           "SEMITONES must be from -127 to 127, not '" + options.semitones + "'");
+    }
+    const std::string text =
+        ReadMelodyInput(options.text, textGiven, options.file, fileGiven).music;
+    const Transposer::Result result =
+        Transposer::Transpose(text, static_cast<std::int32_t>(semitones));
+    if (!result.ok) {
+        throw CommandError(kExitFailure, "the notes could not be moved without changing others");
+    }
+    WriteStdout(result.text);
+    if (!result.kept.empty()) {
+        std::fprintf(stderr,
+                     "korrinmusic-cli: warning: %zu note(s) kept as they were: they would leave "
+                     "MIDI 0-127 (the first at byte %zu)\n",
+                     result.kept.size(), result.kept.front().offset);
+    }
+}
+
+void RegisterTranspose(CLI::App& app) {
+    auto options = std::make_shared<TransposeOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "transpose", "Move the notes of a music string up or down by semitones and print it");
+    cmd->add_option("SEMITONES", options->semitones,
+                    "Semitones, -127 to 127: 1 up a semitone, -12 down an octave")
+        ->required();
+    auto* textOption =
+        cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
+    cmd->add_option("--file", options->file,
+                    "Melody file (.kmus) or text file whose music string to transpose instead of "
+                    "TEXT ('-' for standard input)")
+        ->excludes(textOption);
+    cmd->footer("Only note letters, their sharps and flats and the octave marks they need change; "
+                "every other byte is printed as it was, with no line end added. A note that "
+                "would leave MIDI 0-127 stays as it was, with a warning.\n"
+                "Example: korrinmusic-cli transpose 2 \"O4 4CDEF\"");
+    cmd->callback([cmd, options] {
+        RunTranspose(*options, cmd->count("TEXT") > 0, cmd->count("--file") > 0);
+    });
+}
+
 } // namespace
 
 void RegisterMusicCommands(CLI::App& app) {
@@ -173,6 +225,7 @@ void RegisterMusicCommands(CLI::App& app) {
     RegisterSave(app);
     RegisterTempo(app);
     RegisterBpm(app);
+    RegisterTranspose(app);
 }
 
 } // namespace korrin::cli

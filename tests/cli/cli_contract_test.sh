@@ -42,6 +42,16 @@ expect_out "bpm between steps" "36" "$cli" bpm 83.5
 expect_out "version" "korrinmusic-cli $version" "$cli" --version
 "$cli" --help | grep -q "parse" || fail "--help lists the commands"
 
+expect_out "transpose" "O4 4DEF#G" "$cli" transpose 2 "O4 4CDEF"
+expect_out "transpose down an octave" "O3 4CDEF" "$cli" transpose -12 "O4 4CDEF"
+printf 'O4C\r\n B\n' | "$cli" transpose 1 | cmp -s - <(printf 'O4C#\r\n >C\n') ||
+    fail "transpose keeps line ends and blanks byte for byte"
+kept_err=$(mktemp)
+kept_out=$("$cli" transpose 33 "O6A B" 2>"$kept_err") || fail "transpose with a kept note: exit $?"
+[[ "$kept_out" == "O6>>>F# <<<B" ]] || fail "transpose with a kept note: got '$kept_out'"
+grep -q "1 note(s) kept" "$kept_err" || fail "transpose names the kept note: $(cat "$kept_err")"
+rm -f "$kept_err"
+
 expect_status "unknown command" 2 "$cli" frobnicate
 expect_status "unknown option" 2 "$cli" parse --nope CDE
 expect_status "no command" 2 "$cli"
@@ -49,6 +59,9 @@ expect_status "tempo not a number" 2 "$cli" tempo fast
 expect_status "tempo trailing text" 2 "$cli" tempo 130x
 expect_status "tempo nan" 2 "$cli" tempo nan
 expect_status "bpm missing" 2 "$cli" bpm
+expect_status "transpose too far" 2 "$cli" transpose 128 C
+expect_status "transpose not a number" 2 "$cli" transpose up C
+expect_status "transpose missing file" 1 "$cli" transpose 1 --file /nonexistent/tune.kmus
 
 if [[ $failures -gt 0 ]]; then
     echo "$failures failure(s)"

@@ -10,6 +10,7 @@
 #include "common/Module1.h"
 #include "common/PictureCanvas.h"
 #include "editor/ComputerKeyboardPiano.h"
+#include "editor/FieldHistory.h"
 #include "editor/InstrumentList.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
@@ -205,7 +206,9 @@ private slots:
         }
         QCOMPARE(names, (QStringList{"EditUndo", "EditRedo", "UntitledMenu1", "EditCut", "EditCopy",
                                      "EditPaste", "EditClear", "UntitledMenu0", "EditSelectAll",
-                                     "UntitledSeparator", "AppleAboutKorrinMusic"}));
+                                     "UntitledSeparator", "AppleAboutKorrinMusic",
+                                     "EditTransposeSeparator", "EditSemitoneUp", "EditSemitoneDown",
+                                     "EditOctaveUp", "EditOctaveDown"}));
         QStringList fileNames;
         for (QAction* action : file->actions()) {
             fileNames << action->objectName();
@@ -254,6 +257,16 @@ private slots:
                                     << "すべてを選択" << QKeySequence(QStringLiteral("Ctrl+A"));
         QTest::newRow("about") << "AppleAboutKorrinMusic"
                                << "KorrinMusicについて..." << QKeySequence();
+        QTest::newRow("semitone up") << "EditSemitoneUp"
+                                     << "半音上げる" << QKeySequence(QStringLiteral("Ctrl+Up"));
+        QTest::newRow("semitone down") << "EditSemitoneDown"
+                                       << "半音下げる" << QKeySequence(QStringLiteral("Ctrl+Down"));
+        QTest::newRow("octave up")
+            << "EditOctaveUp"
+            << "1オクターブ上げる" << QKeySequence(QStringLiteral("Ctrl+Shift+Up"));
+        QTest::newRow("octave down")
+            << "EditOctaveDown"
+            << "1オクターブ下げる" << QKeySequence(QStringLiteral("Ctrl+Shift+Down"));
     }
     void menus_captionsAndShortcuts() {
         QFETCH(QString, name);
@@ -300,6 +313,76 @@ private slots:
         redo->trigger();
         QCOMPARE(editor.EditField2->toPlainText(), typed);
         QVERIFY(!redo->isEnabled());
+    }
+
+    // The transpose items move the selection, or the whole music string, in one undo step, and
+    // leave the rewritten bytes selected. Offsets are characters; the Japanese ones are three
+    // bytes each in the text the notes are found in.
+    void transpose_selectionOrAll_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("expectedTo");
+        QTest::newRow("all up") << "EditSemitoneUp"
+                                << "O4CDE" << 1 << 1 << "O4C#D#F" << 1;
+        QTest::newRow("all down") << "EditSemitoneDown"
+                                  << "O4C#D#F" << 0 << 0 << "O4CDE" << 0;
+        QTest::newRow("selection up an octave") << "EditOctaveUp"
+                                                << "O4CDE F" << 2 << 5 << "O4>CDE< F" << 7;
+        QTest::newRow("after Japanese") << "EditSemitoneUp"
+                                        << "ドレミCDE ファ" << 3 << 6 << "ドレミC#D#F ファ" << 8;
+        QTest::newRow("down an octave") << "EditOctaveDown"
+                                        << "ドレミ O5C\r\nD" << 0 << 0 << "ドレミ O4C\r\nD" << 0;
+    }
+    void transpose_selectionOrAll() {
+        QFETCH(QString, item);
+        QFETCH(QString, text);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, expected);
+        QFETCH(int, expectedTo);
+        MusicWindow* editor = MusicWindow::Existing();
+        QVERIFY(editor != nullptr);
+        korrin::MusicStringField& field = *editor->EditField2;
+        field.setPlainText(text);
+        field.setTextCursor({from, to});
+        Bar()->Item(item)->trigger();
+        QCOMPARE(field.toPlainText(), expected);
+        QCOMPARE(field.textCursor().selectionStart(), from);
+        QCOMPARE(field.textCursor().selectionEnd(), expectedTo);
+        editor->History().Undo();
+        QCOMPARE(field.toPlainText(), text);
+    }
+
+    // The shortcuts reach the menu while the field has the focus (it does not take them).
+    void transpose_shortcutsFromTheField() {
+        MusicWindow* editor = MusicWindow::Existing();
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        korrin::MusicStringField& field = *editor->EditField2;
+        field.setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), &field);
+        field.setPlainText(QStringLiteral("O4C"));
+        QTest::keyClick(&field, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(field.toPlainText(), QStringLiteral("O4C#"));
+        QTest::keyClick(&field, Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(field.toPlainText(), QStringLiteral("O5C#"));
+    }
+
+    // A note that would leave MIDI 0-127 stays, and the user is told in Japanese.
+    void transpose_keptNotesAreReported() {
+        korrin::MusicStringField& field = *MusicWindow::Existing()->EditField2;
+        field.setPlainText(QStringLiteral("LLLLC D"));
+        field.setTextCursor({0, 0});
+        boxes_.messages.clear();
+        Bar()->Item(QStringLiteral("EditSemitoneDown"))->trigger();
+        QCOMPARE(field.toPlainText(), QStringLiteral("LLLLC C#"));
+        QCOMPARE(boxes_.messages.size(), std::size_t{1});
+        QVERIFY2(boxes_.messages.front().text.contains(QStringLiteral("1個の音符")),
+                 qPrintable(boxes_.messages.front().text));
+        boxes_.messages.clear();
     }
 
     // The Edit commands work on the text field that has the focus.

@@ -8,6 +8,7 @@
 #include "common/Module1.h"
 #include "common/Pictures.h"
 #include "editor/EditorFiles.h"
+#include "editor/FieldTransposer.h"
 #include "editor/MusicWindow.h"
 
 #include <QAction>
@@ -30,6 +31,11 @@ void InstallQtTranslations(QCoreApplication& app) {
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
     }
+}
+
+// The music string moves whichever control has the focus: it is the melody that is transposed.
+void TransposeMusic(MusicWindow& editor, int semitones) {
+    FieldTransposer::Transpose(*editor.EditField2, semitones);
 }
 
 } // namespace
@@ -64,6 +70,10 @@ App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
     onEditor("FileSaveAs", [](MusicWindow& editor) { editor.Files().SaveAs(); });
     onEditor("FileExportMidi", [](MusicWindow& editor) { editor.FileExportMidi_Action(); });
     onEditor("FileExportWav", [](MusicWindow& editor) { editor.FileExportWav_Action(); });
+    onEditor("EditSemitoneUp", [](MusicWindow& editor) { TransposeMusic(editor, 1); });
+    onEditor("EditSemitoneDown", [](MusicWindow& editor) { TransposeMusic(editor, -1); });
+    onEditor("EditOctaveUp", [](MusicWindow& editor) { TransposeMusic(editor, 12); });
+    onEditor("EditOctaveDown", [](MusicWindow& editor) { TransposeMusic(editor, -12); });
     connect(menuBar_.data(), &MenuBar1::RecentFileChosen, this, [](const QString& file) {
         if (MusicWindow* editor = MusicWindow::Existing()) {
             editor->Files().OpenRecent(file);

@@ -123,6 +123,15 @@ void MenuBar1::BuildEditMenu() {
         AddItem(edit, "AppleAboutKorrinMusic", tr("KorrinMusicについて..."), QKeySequence());
     // On macOS this role moves the item into the application menu.
     about->setMenuRole(QAction::AboutRole);
+    // Transposing the music string; App connects them. In the music-string field Up and Down do
+    // the same with Ctrl as without, so the field loses nothing to these keys.
+    AddSeparator(edit, "EditTransposeSeparator");
+    AddItem(edit, "EditSemitoneUp", tr("半音上げる"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    AddItem(edit, "EditSemitoneDown", tr("半音下げる"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    AddItem(edit, "EditOctaveUp", tr("1オクターブ上げる"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up));
+    AddItem(edit, "EditOctaveDown", tr("1オクターブ下げる"),
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down));
     connect(edit, &QMenu::aboutToShow, this, &MenuBar1::UpdateUndoItems);
     connect(edit, &QMenu::aboutToShow, this, &MenuBar1::EnableMenuItems);
     // Kept up to date between showings too, so that their shortcuts fire only when possible.
