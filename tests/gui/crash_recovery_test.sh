@@ -96,7 +96,8 @@ copy_with 'O4 CDE FGA' >/dev/null || fail "the restored copy is missing"
 editor=$(window '^Musicコマンドエディタ - tune\.txt \*$')
 xdotool windowfocus --sync "$editor" 2>/dev/null || xdotool windowfocus "$editor"
 xdotool key ctrl+s
-saved() { grep -qx 'O4 CDE FGA' <(tail -n 1 "$work/tune.txt") && head -n 1 "$work/tune.txt" | grep -q '^#korrinmusic '; }
+# A text file stays a text file: the restored music string alone.
+saved() { [[ "$(cat "$work/tune.txt")" == 'O4 CDE FGA' ]]; }
 until_true 100 saved || fail "Ctrl+S did not save the restored melody to tune.txt"
 window '^Musicコマンドエディタ - tune\.txt$' >/dev/null
 xdotool key ctrl+q
