@@ -6,7 +6,8 @@ class App;
 
 namespace korrin::cli {
 
-// parse, save, tempo and bpm: the music-string engine, melody files and the tempo conversions.
+// parse, check, save, tempo and bpm: the music-string engine, melody files and the tempo
+// conversions.
 void RegisterMusicCommands(CLI::App& app);
 
 } // namespace korrin::cli
