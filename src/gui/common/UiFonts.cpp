@@ -15,9 +15,13 @@ QFont UiFonts::System(int pixels, bool bold, bool underline) {
     return font;
 }
 
+// DejaVu Sans Mono draws "0" with a dot inside, so it never reads as "O"; it has no Japanese,
+// which Qt takes glyph by glyph from IPAGothic.
 QFont UiFonts::MusicString(int pixels) {
-    QFont font(QStringLiteral("IPAGothic"));
-    if (QFontInfo(font).family() != QStringLiteral("IPAGothic")) {
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("IPAGothic")});
+    if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono")) &&
+        !QFontDatabase::hasFamily(QStringLiteral("IPAGothic"))) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     }
     font.setStyleHint(QFont::Monospace);

@@ -30,6 +30,7 @@ class FieldHistory;
 class InstrumentList;
 class MusicStringField;
 class MusicStringParse;
+class MusicStringReading;
 struct ParsedMusicString;
 class Utf8Positions;
 class NoteOutput;
@@ -97,6 +98,9 @@ public:
     QComboBox* NoteLenPM;
     PictureCanvas* Canvas1;
     PictureCanvas* Canvas2;
+    // Under the keyboard: how many diagnostics the music string has.
+    QLabel* ReadingST = nullptr;
+    MusicStringReading& Reading() const { return *reading_; }
 
     // Handlers, named after the control and the event.
     bool EditField2_MouseDown(QMouseEvent& event);
@@ -183,6 +187,7 @@ private:
     void MakeSpareNotes();
     void CancelPendingPlay();
     void RunImport(const QString& file);
+    void CreateReadingDisplay();
 
     PictureCanvas* content_;
     EditorModel model_;
@@ -194,6 +199,7 @@ private:
     std::shared_ptr<NoteArrays> spareNotes_;
     std::optional<PlayRequest> pendingPlay_;
     std::unique_ptr<MusicStringParse> parse_;
+    std::unique_ptr<MusicStringReading> reading_;
     std::unique_ptr<BackgroundTask> spareMaker_;
     std::unique_ptr<FieldHistory> history_;
     // Goes before the history and the controls it follows.

@@ -127,6 +127,8 @@ std::vector<ControlLayout> Rows() {
         Control("NoteLenPM", QRect(133, -56, 175, 20), System(12)),
         Control("Canvas1", QRect(0, 0, 11, 335)),
         Control("Canvas2", QRect(688, 0, 12, 335)),
+        // In the free strip under the keyboard, between the marker and "音のみ".
+        Label("ReadingST", QRect(326, 310, 260, 20), System(11), "", QColor(230, 230, 230)),
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
     return rows;
