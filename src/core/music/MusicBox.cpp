@@ -211,12 +211,13 @@ void MusicBox::ParseLineWith(std::string_view text, bool keepOrigins, Sink& sink
     // regrowth without holding memory far beyond the input's size.
     ReserveEntries(prepared.text().size() / 2);
     if (keepSources_) {
+        std::size_t runHint = 0; // entries come in text order
         ScanPreparedText(
             prepared.text(),
             [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration, std::size_t begin,
                 std::size_t end) {
                 AddNote(pitch, velocity, duration);
-                sources_.push_back(prepared.OriginalRange(begin, end));
+                sources_.push_back(prepared.OriginalRange(begin, end, runHint));
             },
             reading);
     } else {
