@@ -190,32 +190,32 @@ private slots:
         QCOMPARE(f().marks()[0].begin, 1);
     }
 
-    // The music string's zero carries a mark inside; the letter O is hollow.
+    // At the field's size the zero's slash is dark ink through its middle; the letter O is
+    // hollow. (In IPAGothic, the field's former font, it fades to grey pixels.)
     void font_tellsZeroFromO() {
-        const QFont font = korrin::UiFonts::MusicString(28);
+        const QFont font = korrin::UiFonts::MusicString(14);
         const auto centreInked = [&](QChar c) {
-            QImage image(40, 40, QImage::Format_RGB32);
-            image.fill(Qt::white);
+            QImage image(24, 24, QImage::Format_RGB32);
+            image.fill(QColor(204, 204, 204));
             QPainter painter(&image);
             painter.setFont(font);
             painter.setPen(Qt::black);
-            const QRect box = QFontMetrics(font).boundingRect(c);
-            const QPoint origin(20 - box.center().x(), 20 - box.center().y());
-            painter.drawText(origin, QString(c));
+            const QRect box = QFontMetrics(font).tightBoundingRect(QString(c));
+            painter.drawText(QPoint(12 - box.center().x(), 12 - box.center().y()), QString(c));
             painter.end();
             int ink = 0;
-            for (int y = 18; y <= 22; ++y) {
-                for (int x = 18; x <= 22; ++x) {
-                    ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            for (int y = 11; y <= 13; ++y) {
+                for (int x = 11; x <= 13; ++x) {
+                    ink += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
                 }
             }
-            return ink > 0;
+            return ink;
         };
-        QVERIFY(centreInked(QLatin1Char('0')));
-        QVERIFY(!centreInked(QLatin1Char('O')));
-        // Japanese still comes out as glyphs, not boxes.
+        QVERIFY(centreInked(QLatin1Char('0')) >= 2);
+        QCOMPARE(centreInked(QLatin1Char('O')), 0);
+        // Japanese still comes out as glyphs, two cells wide.
         QVERIFY(QFontMetrics(font).horizontalAdvance(QStringLiteral("あ")) >
-                QFontMetrics(font).horizontalAdvance(QLatin1Char('0')));
+                QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * 3 / 2);
     }
 };
 
