@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace korrin {
@@ -22,7 +21,6 @@ public:
     // In text order (by first byte, then by kind).
     const std::vector<TextDiagnostic>& Diagnostics();
     const std::vector<TextKind>& Kinds() const { return kinds_; }
-    std::vector<TextKind> TakeKinds() { return std::move(kinds_); }
 
     // A one-line English reason, for the command line.
     static std::string Describe(const TextDiagnostic& diagnostic);

@@ -57,10 +57,6 @@ void MusicStringReading::GoToNext() {
     UpdateStatus(index);
 }
 
-QString MusicStringReading::statusText() const {
-    return status_.text();
-}
-
 void MusicStringReading::UpdateStatus(int current) {
     const auto count = static_cast<int>(field_.marks().size());
     if (count == 0) {

@@ -28,7 +28,6 @@ public:
     // a parse of an older text is left alone, its positions no longer fit).
     void Show(ParsedMusicString& parsed, std::uint64_t generation);
     void GoToNext();
-    QString statusText() const;
 
     // On the parsing thread: fills `parsed`'s styles and marks from what `report` kept of the
     // UTF-8 form of a text of `length` UTF-16 units.
