@@ -2,11 +2,16 @@
 //  1. a mouse press on the piano keyboard until the note reaches the output through PlayNote;
 //  2. one keystroke in the music-string field, including the repaint it causes, with a short
 //     and with a 100 KB and a 1 MB music string on one line;
+//     and once more with the 1 MB string coloured and underlined by its parse (a diagnostic
+//     every 64 bytes), which edits must keep in step, and the GUI thread's part of taking
+//     such a parse;
 //  3. opening a 1 MB melody file in the editor until all of it is in the field and shown.
 // Usage: QT_QPA_PLATFORM=offscreen bench_gui_latency
 #include "common/Pictures.h"
 #include "editor/EditorFiles.h"
 #include "editor/MusicStringField.h"
+#include "editor/MusicStringParse.h"
+#include "editor/MusicStringReading.h"
 #include "editor/MusicWindow.h"
 #include "editor/PianoKeyboard.h"
 #include "io/MelodyFile.h"
@@ -108,18 +113,39 @@ void KeyPressOnTheSynthesizer() {
     Report("key press -> PlayNote on FluidSynth, returned", samples);
 }
 
-void Typing(int textBytes) {
-    korrin::MusicWindow window;
+QString MusicText(int textBytes, bool marked) {
     QString text;
     while (text.size() < textBytes) {
         text += korrin::MusicWindow::DefaultMusicString();
+        if (marked) {
+            text += QStringLiteral("x");
+        }
     }
     text.truncate(textBytes);
+    return text;
+}
+
+// Waits for the worker's parse of the text to be shown (colours in, marks counted).
+bool WaitForColours(korrin::MusicWindow& window) {
+    window.Parse().Request();
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (window.EditField2->characterStyles().empty() && Clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return !window.EditField2->characterStyles().empty();
+}
+
+void Typing(int textBytes, bool coloured = false) {
+    korrin::MusicWindow window;
+    const QString text = MusicText(textBytes, coloured);
     window.EditField2->setMusicString(text);
     window.EditField2->finishSetting();
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "the window did not show\n");
+    }
+    if (coloured && !WaitForColours(window)) {
+        std::fprintf(stderr, "the parse was not shown\n");
     }
 
     window.EditField2->setFocus();
@@ -134,7 +160,29 @@ void Typing(int textBytes) {
         samples.push_back(Microseconds(Clock::now() - start));
     }
     char label[64];
-    std::snprintf(label, sizeof label, "keystroke + repaint, %d KB music string", textBytes / 1024);
+    std::snprintf(label, sizeof label, "keystroke + repaint, %d KB music string%s",
+                  textBytes / 1024, coloured ? ", marked" : "");
+    Report(label, samples);
+    if (coloured) {
+        std::printf("  (%zu marks in the field)\n", window.EditField2->marks().size());
+    }
+}
+
+// The GUI thread's share of a parse: taking the worker's styles and marks into the field.
+void TakingAParse(int textBytes) {
+    korrin::MusicWindow window;
+    const QString text = MusicText(textBytes, true);
+    window.EditField2->setMusicString(text);
+    window.EditField2->finishSetting();
+    std::vector<double> samples;
+    for (int i = 0; i < 10; ++i) {
+        auto parsed = korrin::MusicStringParse::Parse(text, window.Parse().generation());
+        const auto start = Clock::now();
+        window.Reading().Show(*parsed, window.Parse().generation());
+        samples.push_back(Microseconds(Clock::now() - start));
+    }
+    char label[64];
+    std::snprintf(label, sizeof label, "take a %d KB parse's colours and marks", textBytes / 1024);
     Report(label, samples);
 }
 
@@ -179,6 +227,8 @@ int main(int argc, char** argv) {
     Typing(1024);
     Typing(100 * 1024);
     Typing(1024 * 1024);
+    Typing(1024 * 1024, true);
+    TakingAParse(1024 * 1024);
     OpeningAFile(1024 * 1024, home);
     return 0;
 }

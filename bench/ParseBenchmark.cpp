@@ -1,6 +1,7 @@
 // Throughput of ParseLine, and of transposing, on realistic music strings (the editor's tune,
 // repeated).
 #include "music/MusicBox.h"
+#include "music/MusicTextReport.h"
 #include "music/Transposer.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,25 @@ void BM_Transpose(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Transpose)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
+// The editor's parse: entries with their sources, and the kind of every byte and the
+// diagnostics for the field (a skipped byte every 64 makes plenty of them). Linear: 10 MB
+// should take ten times 1 MB.
+void BM_ParseLineReading(benchmark::State& state) {
+    std::string text = RealisticMusic(static_cast<std::size_t>(state.range(0)));
+    for (std::size_t i = 0; i < text.size(); i += 64) {
+        text[i] = 'x';
+    }
+    korrin::MusicBox box;
+    box.setKeepSources(true);
+    for (auto _ : state) {
+        korrin::MusicTextReport report(true, text.size());
+        box.ParseLine(text, report);
+        benchmark::DoNotOptimize(report.Diagnostics().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_ParseLineReading)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "io/AtomicFile.h"
 #include "io/MelodyFile.h"
 #include "music/MusicBox.h"
+#include "music/MusicTextReport.h"
 #include "music/TempoCurve.h"
 #include "music/Transposer.h"
 
@@ -84,6 +85,54 @@ void RegisterParse(CLI::App& app) {
         options->tokens ? box.ScanLineX(text, sink) : box.ScanLine(text, sink);
         printer.Flush();
     });
+}
+
+struct CheckOptions {
+    std::string text;
+    std::string file;
+};
+
+void RunCheck(const CheckOptions& options, bool textGiven, bool fileGiven) {
+    const std::string text =
+        ReadMelodyInput(options.text, textGiven, options.file, fileGiven).music;
+    MusicBox box;
+    MusicTextReport report;
+    box.ParseLine(text, report);
+    const std::vector<TextDiagnostic>& diagnostics = report.Diagnostics();
+    std::string out;
+    for (const TextDiagnostic& diagnostic : diagnostics) {
+        out += std::to_string(diagnostic.range.begin) + ':' +
+               std::to_string(diagnostic.range.end - diagnostic.range.begin) + ": " +
+               MusicTextReport::Describe(diagnostic) + '\n';
+        if (out.size() >= (std::size_t{1} << 16)) {
+            WriteStdout(out);
+            out.clear();
+        }
+    }
+    WriteStdout(out);
+    if (!diagnostics.empty()) {
+        throw CommandError(kExitFailure, std::to_string(diagnostics.size()) +
+                                             (diagnostics.size() == 1 ? " thing" : " things") +
+                                             " in the music string may not play as meant");
+    }
+}
+
+void RegisterCheck(CLI::App& app) {
+    auto options = std::make_shared<CheckOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "check", "Print what in a music string may not play as meant, one 'OFFSET:LENGTH: "
+                 "reason' line each");
+    auto* textOption =
+        cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
+    cmd->add_option("--file", options->file,
+                    "Melody file (.kmus) or text file to check instead of TEXT ('-' for standard "
+                    "input)")
+        ->excludes(textOption);
+    cmd->footer("OFFSET and LENGTH count bytes of the music string, OFFSET from 0. Exit status 1 "
+                "when anything is found, 0 when nothing is.\n"
+                "Example: korrinmusic-cli check \"O4 4CDEF(REST)\"");
+    cmd->callback(
+        [cmd, options] { RunCheck(*options, cmd->count("TEXT") > 0, cmd->count("--file") > 0); });
 }
 
 struct SaveOptions {
@@ -222,6 +271,7 @@ void RegisterTranspose(CLI::App& app) {
 
 void RegisterMusicCommands(CLI::App& app) {
     RegisterParse(app);
+    RegisterCheck(app);
     RegisterSave(app);
     RegisterTempo(app);
     RegisterBpm(app);

@@ -6,8 +6,8 @@ class App;
 
 namespace korrin::cli {
 
-// parse, save, tempo, bpm and transpose: the music-string engine, melody files and the tempo
-// conversions.
+// parse, check, save, tempo, bpm and transpose: the music-string engine, melody files and the
+// tempo conversions.
 void RegisterMusicCommands(CLI::App& app);
 
 } // namespace korrin::cli

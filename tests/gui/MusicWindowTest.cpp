@@ -255,10 +255,12 @@ private slots:
 
     void fonts_musicFieldIsFixedWidthWithJapanese() {
         const QFontInfo info(w().EditField2->font());
-        QCOMPARE(info.family(), QStringLiteral("IPAGothic"));
+        QCOMPARE(info.family(), QStringLiteral("Inconsolata")); // its zero is slashed
         const QFontMetrics metrics(w().EditField2->font());
         QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
                  metrics.horizontalAdvance(QLatin1Char('W')));
+        // Japanese comes from IPAGothic, a full width.
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("あ")), 14);
         QCOMPARE(w().EditField2->font().pixelSize(), 14);
         QCOMPARE(w().EditField2->palette().color(QPalette::Base), QColor(204, 204, 204));
         QVERIFY(!QFontInfo(w().ListBox1->font()).fixedPitch());

@@ -56,13 +56,14 @@ const std::vector<WindowCase>& Windows() {
              // The instrument list covers the end of the BPM label and the foot of its own.
              {QStringLiteral("ListBox1"), QStringLiteral("StaticText4")},
              {QStringLiteral("ListBox1"), QStringLiteral("BpmST")},
-             // The key label, the red dot, 音のみ and the computer keys' controls sit on the
-             // keyboard's key slip.
+             // The key label, the red dot, 音のみ, the computer keys' controls and the
+             // diagnostics' count sit on the keyboard's key slip.
              {QStringLiteral("KeyCan"), QStringLiteral("StaticText3")},
              {QStringLiteral("KeyCan"), QStringLiteral("Oval1")},
              {QStringLiteral("KeyCan"), QStringLiteral("CheckBox1")},
              {QStringLiteral("KeyCan"), QStringLiteral("KeysCB")},
              {QStringLiteral("KeyCan"), QStringLiteral("KeysOctaveST")},
+             {QStringLiteral("KeyCan"), QStringLiteral("ReadingST")},
          },
          {QStringLiteral("KeyCan")},
          QStringLiteral("PushButton1"),

@@ -65,7 +65,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Version)" == "$version" ]] || fail "Version is '$(field Version)', want $version"
 [[ -n "$(field Maintainer)" ]] || fail "no Maintainer"
 depends=$(field Depends)
-for dependency in libqt6widgets6 libfluidsynth3 libsndfile1 fonts-ipafont-gothic libc6 \
+for dependency in libqt6widgets6 libfluidsynth3 libsndfile1 fonts-ipafont-gothic fonts-inconsolata fonts-dejavu-core libc6 \
     "fluid-soundfont-gm | timgm6mb-soundfont"; do
     [[ "$depends" == *"$dependency"* ]] || fail "Depends lacks '$dependency': $depends"
 done

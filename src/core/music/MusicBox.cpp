@@ -1,6 +1,7 @@
 #include "music/MusicBox.h"
 
 #include "music/LeadingNumber.h"
+#include "music/MusicTextReader.h"
 #include "music/Notation.h"
 #include "music/PreparedMusicText.h"
 #include "music/Saturate.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace korrin {
@@ -74,6 +76,24 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
         }
     }
     return true;
+}
+
+// What the scan tells when nobody listens: nothing, at no cost.
+struct NoReading {
+    void Read(TextKind, std::size_t, std::size_t) {}
+    void Skipped(std::size_t) {}
+    void Diagnose(DiagnosticKind, std::size_t, std::size_t, std::int32_t = 0) {}
+    void LengthUsed() {}
+    void LengthSet() {}
+    void Bracket(std::size_t, std::size_t, std::int32_t) {}
+    void SkipsToldUntil(std::size_t) {}
+    void SecondOctaveDigit(std::size_t, std::size_t) {}
+    void Finish() {}
+};
+
+// A "(rest)" the preparation left alone because of its case.
+bool IsRestInOtherCase(std::string_view text, std::size_t at) {
+    return EqualsIgnoringCase(text.substr(at, Notation::kRestWord.size()), Notation::kRestWord);
 }
 
 } // namespace
@@ -167,32 +187,57 @@ void MusicBox::ChangeOctave(std::int64_t count) {
 }
 
 void MusicBox::ParseLine(std::string_view text) {
+    NoReading reading;
+    ParseLineWith(text, keepSources_, reading);
+}
+
+void MusicBox::ParseLine(std::string_view text, MusicTextSink& sink) {
+    ParseLineWith(text, true, sink);
+}
+
+template <typename Sink>
+void MusicBox::ParseLineWith(std::string_view text, bool keepOrigins, Sink& sink) {
     ClearAll();
     curOctave = Notation::kParseStartOctave;
-    const PreparedMusicText prepared(text, keepSources_);
+    const PreparedMusicText prepared(text, keepOrigins);
+    auto reading = [&] {
+        if constexpr (std::is_same_v<Sink, NoReading>) {
+            return NoReading{};
+        } else {
+            return MusicTextReader(prepared, sink);
+        }
+    }();
     // Real music strings hold about one entry per two bytes; reserving that much avoids most
     // regrowth without holding memory far beyond the input's size.
     ReserveEntries(prepared.text().size() / 2);
     if (keepSources_) {
-        ScanPreparedText(prepared.text(),
-                         [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration,
-                             std::size_t begin, std::size_t end) {
-                             AddNote(pitch, velocity, duration);
-                             sources_.push_back(prepared.OriginalRange(begin, end));
-                         });
+        std::size_t runHint = 0; // entries come in text order
+        ScanPreparedText(
+            prepared.text(),
+            [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration, std::size_t begin,
+                std::size_t end) {
+                AddNote(pitch, velocity, duration);
+                sources_.push_back(prepared.OriginalRange(begin, end, runHint));
+            },
+            reading);
     } else {
-        ScanPreparedText(prepared.text(),
-                         [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration,
-                             std::size_t, std::size_t) { AddNote(pitch, velocity, duration); });
+        ScanPreparedText(
+            prepared.text(),
+            [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration, std::size_t,
+                std::size_t) { AddNote(pitch, velocity, duration); },
+            reading);
     }
 }
 
 void MusicBox::ScanLine(std::string_view text, const EntrySink& sink) {
     curOctave = Notation::kParseStartOctave;
     const PreparedMusicText prepared(text, false);
-    ScanPreparedText(prepared.text(),
-                     [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration,
-                         std::size_t, std::size_t) { sink(pitch, velocity, duration); });
+    NoReading reading;
+    ScanPreparedText(
+        prepared.text(),
+        [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration, std::size_t,
+            std::size_t) { sink(pitch, velocity, duration); },
+        reading);
 }
 
 void MusicBox::ReserveEntries(std::size_t count) {
@@ -204,7 +249,8 @@ void MusicBox::ReserveEntries(std::size_t count) {
     duration_.reserve(count + 1);
 }
 
-template <typename Emit> void MusicBox::ScanPreparedText(std::string_view text, Emit emit) {
+template <typename Emit, typename Reading>
+void MusicBox::ScanPreparedText(std::string_view text, Emit emit, Reading& reading) {
     static const std::array<std::int32_t, 10> kLengthMs = BuildLengthTable();
     std::int32_t length = kDefaultLengthMs;
     const std::size_t size = text.size();
@@ -218,32 +264,47 @@ template <typename Emit> void MusicBox::ScanPreparedText(std::string_view text, 
         case Notation::kOctaveUp:
         case 'H':
             RaiseOctave();
+            reading.Read(TextKind::Octave, commandStart, i);
             break;
         case Notation::kOctaveDown:
         case 'L':
             LowerOctave();
+            reading.Read(TextKind::Octave, commandStart, i);
             break;
         case Notation::kOctaveCommand: {
             std::int32_t octaveDigit = 0;
+            bool digit = false;
             if (i < size) {
-                octaveDigit = IsDigit(next()) ? next() - '0' : 0;
+                digit = IsDigit(next());
+                octaveDigit = digit ? next() - '0' : 0;
                 ++i;
             }
             ChangeOctave(std::int64_t{octaveDigit} + Notation::kOctaveDigitOffset - curOctave);
+            reading.Read(TextKind::Octave, commandStart, i);
+            if (!digit) {
+                reading.Diagnose(DiagnosticKind::OctaveWithoutDigit, commandStart, i);
+            } else if (i < size && IsDigit(next())) {
+                reading.SecondOctaveDigit(commandStart, i);
+            }
             break;
         }
         case 'M':
             ChangeOctave(3);
+            reading.Read(TextKind::Octave, commandStart, i);
             break;
         case Notation::kLengthen:
             length = Notation::Lengthened(length);
+            reading.Bracket(commandStart, i, length);
             break;
         case Notation::kShorten:
             length = Notation::Shortened(length);
+            reading.Bracket(commandStart, i, length);
             break;
         case Notation::kRestLetter:
         case Notation::kRest:
             emit(0, 0, length, commandStart, i);
+            reading.Read(TextKind::Rest, commandStart, i);
+            reading.LengthUsed();
             break;
         case 'A':
         case 'B':
@@ -260,20 +321,56 @@ template <typename Emit> void MusicBox::ScanPreparedText(std::string_view text, 
                                                             : 0;
                 i += accidental != 0 ? 1 : 0;
             }
-            emit(PitchAtOctave(SemitoneFromC(command) + accidental), kNoteVelocity, length,
-                 commandStart, i);
+            const std::int32_t pitch = PitchAtOctave(SemitoneFromC(command) + accidental);
+            emit(pitch, kNoteVelocity, length, commandStart, i);
+            ReadNote(reading, pitch, commandStart, i);
             break;
         }
         default:
             if (IsDigit(command)) {
                 length = kLengthMs[command - '0'];
+                reading.Read(TextKind::Length, commandStart, i);
                 if (i < size && next() == Notation::kDot) {
                     ++i;
                     length = Dotted(length);
+                    reading.Read(TextKind::Dot, i - 1, i);
                 }
+                reading.LengthSet();
+            } else {
+                ReadSkipped(reading, text, commandStart);
             }
             break;
         }
+    }
+    reading.Finish();
+}
+
+template <typename Reading>
+void MusicBox::ReadNote(Reading& reading, std::int32_t pitch, std::size_t begin, std::size_t end) {
+    if (pitch < 0 || pitch > kHighestMidiNote) {
+        reading.Diagnose(DiagnosticKind::PitchOutsideMidi, begin, end, pitch);
+    } else if (pitch < kLowestPianoKey || pitch > kHighestPianoKey) {
+        reading.Diagnose(DiagnosticKind::PitchOffKeyboard, begin, end, pitch);
+    }
+    reading.Read(TextKind::Note, begin, begin + 1);
+    if (end > begin + 1) {
+        reading.Read(TextKind::Accidental, begin + 1, end);
+    }
+    reading.LengthUsed();
+}
+
+template <typename Reading>
+void MusicBox::ReadSkipped(Reading& reading, std::string_view text, std::size_t at) {
+    if (text[at] == Notation::kDot) {
+        reading.Diagnose(DiagnosticKind::LoneDot, at, at + 1);
+    } else if (text[at] == '(' && IsRestInOtherCase(text, at)) {
+        const std::size_t end = at + Notation::kRestWord.size();
+        reading.Diagnose(DiagnosticKind::RestCase, at, end);
+        reading.SkipsToldUntil(end);
+    }
+    reading.Read(TextKind::Ignored, at, at + 1);
+    if (text[at] != Notation::kDot) {
+        reading.Skipped(at);
     }
 }
 

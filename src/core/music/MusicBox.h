@@ -1,5 +1,6 @@
 #pragma once
 
+#include "music/MusicTextSink.h"
 #include "music/NotePlayer.h"
 #include "music/SourceRange.h"
 #include "music/TempoCurve.h"
@@ -19,6 +20,10 @@ class MusicBox : public NotePlayer {
 public:
     static constexpr std::int32_t kNoteVelocity = 100;
     static constexpr std::int32_t kDefaultLengthMs = 500;
+    static constexpr std::int32_t kHighestMidiNote = 127;
+    // The 88 keys of a piano, A0 to C8.
+    static constexpr std::int32_t kLowestPianoKey = 21;
+    static constexpr std::int32_t kHighestPianoKey = 108;
 
     explicit MusicBox(NoteOutput* output = nullptr);
     // Stops a running playback and waits for its thread; no note is left sounding.
@@ -27,6 +32,10 @@ public:
     // The music-string notation: running length digits, octave marks, note letters with
     // accidentals, rests. Accepts any bytes; unknown ones are skipped.
     void ParseLine(std::string_view text);
+    // As ParseLine, telling `sink` what it reads each byte as and what a musician would want
+    // to know (see MusicTextSink); the colours and diagnostics of the editor come from here,
+    // so they cannot disagree with what plays.
+    void ParseLine(std::string_view text, MusicTextSink& sink);
     // Reads `text` exactly as ParseLine does, but hands each entry to `sink` instead of keeping
     // it, so that a caller streaming what it makes of a long string needs no memory per note.
     // The arrays are left as they are.
@@ -143,7 +152,15 @@ private:
     void ReserveEntries(std::size_t count);
     // Calls emit(pitch, velocity, duration, begin, end) for each entry, [begin, end) being the
     // prepared bytes that made it.
-    template <typename Emit> void ScanPreparedText(std::string_view text, Emit emit);
+    // `reading` is told what is read (see MusicTextReader).
+    template <typename Emit, typename Reading>
+    void ScanPreparedText(std::string_view text, Emit emit, Reading& reading);
+    template <typename Sink>
+    void ParseLineWith(std::string_view text, bool keepOrigins, Sink& sink);
+    template <typename Reading>
+    void ReadNote(Reading& reading, std::int32_t pitch, std::size_t begin, std::size_t end);
+    template <typename Reading>
+    static void ReadSkipped(Reading& reading, std::string_view text, std::size_t at);
     std::int32_t PitchAtOctave(std::int32_t semitone) const;
     // The pitch AddName gives a note name at the current octave.
     std::int32_t NamePitch(std::string_view name) const;

@@ -106,7 +106,10 @@ SourceRange PreparedMusicText::OriginalOf(std::size_t prepared) const {
     if (prepared < kPrefix.size() || runs_.empty()) {
         return {};
     }
-    const Run& run = RunAt(prepared);
+    return OriginalIn(RunAt(prepared), prepared);
+}
+
+SourceRange PreparedMusicText::OriginalIn(const Run& run, std::size_t prepared) const {
     if (run.restEnd != 0) {
         return {run.original, run.restEnd};
     }
@@ -123,6 +126,27 @@ SourceRange PreparedMusicText::OriginalRange(std::size_t begin, std::size_t end)
     if (first.empty() || last.empty()) {
         return {};
     }
+    return {first.begin, last.end};
+}
+
+std::size_t PreparedMusicText::RunFrom(std::size_t hint, std::size_t prepared) const {
+    while (hint + 1 < runs_.size() && runs_[hint + 1].prepared <= prepared) {
+        ++hint;
+    }
+    return hint;
+}
+
+SourceRange PreparedMusicText::OriginalRange(std::size_t begin, std::size_t end,
+                                             std::size_t& runHint) const {
+    if (begin >= end || begin < kPrefix.size() || runs_.empty()) {
+        return {};
+    }
+    if (runHint >= runs_.size() || runs_[runHint].prepared > begin) {
+        runHint = static_cast<std::size_t>(&RunAt(begin) - runs_.data()); // a step back
+    }
+    runHint = RunFrom(runHint, begin);
+    const SourceRange first = OriginalIn(runs_[runHint], begin);
+    const SourceRange last = OriginalIn(runs_[RunFrom(runHint, end - 1)], end - 1);
     return {first.begin, last.end};
 }
 

@@ -23,6 +23,9 @@ public:
     // The user's bytes that produced prepared bytes [begin, end); empty for the prefix.
     // Only meaningful when origins were kept.
     SourceRange OriginalRange(std::size_t begin, std::size_t end) const;
+    // The same for a caller walking the text forward: `runHint` (0 at first) remembers where
+    // the last look-up was, so that a whole walk takes linear time. `begin` must not go back.
+    SourceRange OriginalRange(std::size_t begin, std::size_t end, std::size_t& runHint) const;
 
 private:
     // Prepared bytes from `prepared` on map one to one onto the original from `original` on,
@@ -40,6 +43,8 @@ private:
     void ReplaceTrailingRest(std::size_t closingParen);
     const Run& RunAt(std::size_t prepared) const;
     SourceRange OriginalOf(std::size_t prepared) const;
+    SourceRange OriginalIn(const Run& run, std::size_t prepared) const;
+    std::size_t RunFrom(std::size_t hint, std::size_t prepared) const;
 
     std::string text_;
     bool keepOrigins_;

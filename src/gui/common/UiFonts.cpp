@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
+#include <algorithm>
 
 namespace korrin {
 
@@ -15,9 +16,16 @@ QFont UiFonts::System(int pixels, bool bold, bool underline) {
     return font;
 }
 
+// Inconsolata slashes its "0" boldly enough to tell it from "O" at the field's small size
+// (IPAGothic's slash and DejaVu Sans Mono's dot fade to a grey pixel or two there). Neither it
+// nor DejaVu Sans Mono has Japanese, which Qt takes glyph by glyph from IPAGothic.
 QFont UiFonts::MusicString(int pixels) {
-    QFont font(QStringLiteral("IPAGothic"));
-    if (QFontInfo(font).family() != QStringLiteral("IPAGothic")) {
+    const QStringList families = {QStringLiteral("Inconsolata"), QStringLiteral("DejaVu Sans Mono"),
+                                  QStringLiteral("IPAGothic")};
+    QFont font;
+    font.setFamilies(families);
+    if (std::none_of(families.begin(), families.end(),
+                     [](const QString& family) { return QFontDatabase::hasFamily(family); })) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     }
     font.setStyleHint(QFont::Monospace);

@@ -16,9 +16,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimerEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -129,6 +131,83 @@ void MusicStringField::setHighlight(int begin, int end, const QColor& colour) {
     viewport()->update();
 }
 
+void MusicStringField::setStyleColours(std::vector<QColor> colours) {
+    styleColours_ = std::move(colours);
+    viewport()->update();
+}
+
+void MusicStringField::setCharacterStyles(std::vector<std::uint8_t> styles) {
+    styles_ = std::move(styles);
+    if (styles_.size() != static_cast<std::size_t>(text_.size())) {
+        styles_.clear();
+    }
+    viewport()->update();
+}
+
+void MusicStringField::setMarks(std::vector<Mark> marks) {
+    marks_ = std::move(marks);
+    UpdateMarkReach();
+    viewport()->update();
+}
+
+void MusicStringField::UpdateMarkReach() {
+    markReach_.resize(marks_.size());
+    int reach = 0;
+    for (std::size_t i = 0; i < marks_.size(); ++i) {
+        reach = std::max(reach, marks_[i].end);
+        markReach_[i] = reach;
+    }
+}
+
+int MusicStringField::nextMark(int position) const {
+    if (marks_.empty()) {
+        return -1;
+    }
+    const auto after = std::upper_bound(marks_.begin(), marks_.end(), position,
+                                        [](int p, const Mark& mark) { return p < mark.begin; });
+    return after == marks_.end() ? 0 : static_cast<int>(after - marks_.begin());
+}
+
+int MusicStringField::markAt(int position) const {
+    // The marks that begin at or before `position`, latest first: a short mark inside a long
+    // one wins. Those whose reach ends before it cannot hold it.
+    auto it = std::upper_bound(marks_.begin(), marks_.end(), position,
+                               [](int p, const Mark& mark) { return p < mark.begin; });
+    while (it != marks_.begin()) {
+        --it;
+        const auto index = static_cast<std::size_t>(it - marks_.begin());
+        if (markReach_[index] <= position) {
+            break;
+        }
+        if (position < it->end) {
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
+// Styles follow their characters; a mark the edit touches no longer says what it did.
+void MusicStringField::MoveStylesAndMarks(int position, int removed, int added) {
+    if (!styles_.empty()) {
+        const auto at = styles_.begin() + position;
+        styles_.erase(at, at + removed);
+        styles_.insert(styles_.begin() + position, static_cast<std::size_t>(added), 0);
+    }
+    if (marks_.empty()) {
+        return;
+    }
+    const int editEnd = position + removed;
+    std::erase_if(marks_,
+                  [&](const Mark& mark) { return mark.end >= position && mark.begin <= editEnd; });
+    for (Mark& mark : marks_) {
+        if (mark.begin > editEnd) {
+            mark.begin += added - removed;
+            mark.end += added - removed;
+        }
+    }
+    UpdateMarkReach();
+}
+
 // ---- Changing the text
 
 void MusicStringField::Replace(int position, int removed, const QString& added, bool recordUndo) {
@@ -155,6 +234,7 @@ void MusicStringField::Replace(int position, int removed, const QString& added, 
     };
     cursor_ = {shift(cursor_.anchor), shift(cursor_.position)};
     highlightBegin_ = highlightEnd_ = 0;
+    MoveStylesAndMarks(position, removed, static_cast<int>(added.size()));
     if (recordUndo) {
         modified_ = true;
     }
@@ -661,6 +741,28 @@ void MusicStringField::changeEvent(QEvent* event) {
     }
 }
 
+bool MusicStringField::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+    const QPoint point = static_cast<QHelpEvent*>(event)->pos();
+    // The character under the pointer, not the caret place nearest to it.
+    int position = PositionAt(point);
+    if (position > 0 && XOf(position) > point.x() &&
+        lines_.lineOf(position - 1) == lineOf(position)) {
+        position = PreviousPosition(position);
+    }
+    const int mark = markAt(position);
+    if (mark < 0) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                       marks_[static_cast<std::size_t>(mark)].reason, viewport());
+    return true;
+}
+
 void MusicStringField::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     RestartBlink();
@@ -682,6 +784,7 @@ void MusicStringField::paintEvent(QPaintEvent*) {
     const int last = std::min(lines_.count(), first + VisibleLines() + 1);
     for (int line = first; line < last; ++line) {
         PaintLine(painter, line, kMargin + (line - first) * lineHeight_);
+        PaintMarks(painter, line, kMargin + (line - first) * lineHeight_);
     }
     const bool caretShown = hasFocus() && !readOnly_ && caretOn_;
     if (caretShown || !preedit_.isEmpty()) {
@@ -705,11 +808,16 @@ void MusicStringField::PaintLine(QPainter& painter, int line, double top) const 
     const int begin = lines_.start(line);
     const int end = lines_.end(text_, line);
     const QPalette& colours = palette();
-    const auto kindOf = [&](int i) {
+    const auto backgroundOf = [&](int i) {
         if (i >= cursor_.selectionStart() && i < cursor_.selectionEnd()) {
             return 2;
         }
         return i >= highlightBegin_ && i < highlightEnd_ && highlightColour_.isValid() ? 1 : 0;
+    };
+    // The background in the low bits, the text's style above them.
+    const auto kindOf = [&](int i) {
+        const int style = styles_.empty() ? 0 : styles_[static_cast<std::size_t>(i)];
+        return backgroundOf(i) | style << 2;
     };
     double x = kMargin;
     int i = begin;
@@ -723,12 +831,13 @@ void MusicStringField::PaintLine(QPainter& painter, int line, double top) const 
             ++cells;
         }
         const QRectF box(x, top, cells * cellWidth_, lineHeight_);
-        if (kind == 2) {
+        const int background = kind & 3;
+        if (background == 2) {
             painter.fillRect(box, colours.color(QPalette::Highlight));
-        } else if (kind == 1) {
+        } else if (background == 1) {
             painter.fillRect(box, highlightColour_);
         }
-        painter.setPen(colours.color(kind == 2 ? QPalette::HighlightedText : QPalette::Text));
+        painter.setPen(background == 2 ? colours.color(QPalette::HighlightedText) : StyleColour(i));
         const QString run = text_.mid(i, j - i);
         if (wide) {
             const double width = QFontMetricsF(painter.font()).horizontalAdvance(run);
@@ -739,6 +848,50 @@ void MusicStringField::PaintLine(QPainter& painter, int line, double top) const 
         x += box.width();
         i = j;
     }
+}
+
+QColor MusicStringField::StyleColour(int position) const {
+    const std::size_t style = styles_.empty() ? 0 : styles_[static_cast<std::size_t>(position)];
+    if (style == 0 || style > styleColours_.size() || !styleColours_[style - 1].isValid()) {
+        return palette().color(QPalette::Text);
+    }
+    return styleColours_[style - 1];
+}
+
+// A wave under each mark's part of the line, below the text's baseline.
+void MusicStringField::PaintMarks(QPainter& painter, int line, double top) const {
+    if (marks_.empty()) {
+        return;
+    }
+    const int begin = lines_.start(line);
+    const int end = lines_.end(text_, line);
+    const auto first = std::upper_bound(markReach_.begin(), markReach_.end(), begin);
+    const double baseline = top + ascent_ + 2;
+    const double step = 2;
+    QPen pen(QColor(200, 30, 30));
+    pen.setWidthF(1);
+    painter.save();
+    painter.setPen(pen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (auto i = static_cast<std::size_t>(first - markReach_.begin()); i < marks_.size(); ++i) {
+        const Mark& mark = marks_[i];
+        if (mark.begin >= end) {
+            break;
+        }
+        if (mark.end <= begin) {
+            continue;
+        }
+        const double left = XOf(std::max(mark.begin, begin));
+        const double right = mark.end >= end ? XOf(end) : XOf(mark.end);
+        QPainterPath wave;
+        wave.moveTo(left, baseline);
+        bool up = true;
+        for (double x = left + step; x <= right + step / 2; x += step, up = !up) {
+            wave.lineTo(std::min(x, right), baseline + (up ? step : 0));
+        }
+        painter.drawPath(wave);
+    }
+    painter.restore();
 }
 
 } // namespace korrin

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -85,6 +86,29 @@ public:
     int highlightEnd() const { return highlightEnd_; }
     QColor highlightColour() const { return highlightColour_; }
 
+    // How each character's text is coloured: style s is drawn in `colours[s - 1]`, style 0 (and
+    // any without a colour) in the palette's text colour.
+    void setStyleColours(std::vector<QColor> colours);
+    // One style for each UTF-16 unit of the text; ignored unless it is as long as the text.
+    // Edits keep it in step with the text, new characters taking style 0 until told again.
+    void setCharacterStyles(std::vector<std::uint8_t> styles);
+    const std::vector<std::uint8_t>& characterStyles() const { return styles_; }
+
+    // A range of the text underlined with a wave, whose reason shows when the pointer rests
+    // on it.
+    struct Mark {
+        int begin = 0;
+        int end = 0;
+        QString reason;
+    };
+    // `marks` in text order (by begin). Edits move them with the text and drop those they touch.
+    void setMarks(std::vector<Mark> marks);
+    const std::vector<Mark>& marks() const { return marks_; }
+    // The first mark that begins after `position`, or else the first of all; -1 when none.
+    int nextMark(int position) const;
+    // The mark over the character at `position`, or -1.
+    int markAt(int position) const;
+
     // The caret's rectangle at `position`, in viewport coordinates.
     QRect cursorRect(int position) const;
     QRect cursorRect() const { return cursorRect(cursor_.position); }
@@ -130,6 +154,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -161,6 +186,10 @@ private:
     double XOf(int position) const;
     int VisibleLines() const;
     void PaintLine(QPainter& painter, int line, double top) const;
+    void PaintMarks(QPainter& painter, int line, double top) const;
+    void MoveStylesAndMarks(int position, int removed, int added);
+    void UpdateMarkReach();
+    QColor StyleColour(int position) const;
 
     QString text_;
     WrappedLines lines_;
@@ -181,6 +210,11 @@ private:
     int highlightBegin_ = 0;
     int highlightEnd_ = 0;
     QColor highlightColour_;
+    std::vector<QColor> styleColours_;
+    std::vector<std::uint8_t> styles_;
+    std::vector<Mark> marks_;
+    // markReach_[i]: the furthest end of marks 0..i, to find the marks over a line quickly.
+    std::vector<int> markReach_;
     std::unique_ptr<PlainTextFill> fill_;
 };
 

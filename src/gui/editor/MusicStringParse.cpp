@@ -1,6 +1,8 @@
 #include "editor/MusicStringParse.h"
 
 #include "editor/MusicStringField.h"
+#include "editor/MusicStringReading.h"
+#include "music/MusicTextReport.h"
 
 #include <utility>
 
@@ -76,8 +78,11 @@ std::shared_ptr<ParsedMusicString> MusicStringParse::Parse(const QString& text,
     parsed->generation = generation;
     parsed->box = std::make_unique<MusicBox>();
     parsed->box->setKeepSources(true);
-    parsed->box->ParseLine(text.toStdString());
+    const std::string bytes = text.toStdString();
+    MusicTextReport report(true, bytes.size());
+    parsed->box->ParseLine(bytes, report);
     parsed->positions = std::make_shared<const Utf8Positions>(text);
+    MusicStringReading::Convert(report, *parsed->positions, text.size(), *parsed);
     parsed->whole =
         std::make_shared<const NoteArrays>(parsed->box->CopyOf({1, parsed->box->EntryCount()}));
     parsed->notes = *parsed->whole;

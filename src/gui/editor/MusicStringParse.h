@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BackgroundTask.h"
+#include "editor/MusicStringField.h"
 #include "editor/Utf8Positions.h"
 #include "music/MusicBox.h"
 #include "music/PlaybackCursor.h"
@@ -13,8 +14,6 @@
 
 namespace korrin {
 
-class MusicStringField;
-
 // One parse of the field's text: the entries with their sources, the positions that map the
 // sources back onto the text, and all entries twice: kept, and a copy to be played.
 struct ParsedMusicString {
@@ -23,6 +22,10 @@ struct ParsedMusicString {
     std::shared_ptr<const Utf8Positions> positions;
     std::shared_ptr<const NoteArrays> whole;
     NoteArrays notes; // a copy of `whole` to be played
+    // How the parser read the text, for the field: a style per character (see
+    // MusicStringReading) and the diagnostics as marks.
+    std::vector<std::uint8_t> styles;
+    std::vector<MusicStringField::Mark> marks;
 };
 
 // Keeps a parse of the music-string field in step with its text. Parsing a few megabytes

@@ -16,6 +16,7 @@
 #include "editor/MidiFileDrop.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicStringParse.h"
+#include "editor/MusicStringReading.h"
 #include "editor/MusicWindowLayout.h"
 #include "editor/NoteAudition.h"
 #include "editor/PianoKeyboard.h"
@@ -101,6 +102,7 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
     parse_->onParsed = [this](std::shared_ptr<ParsedMusicString> parsed) {
         ParseDelivered(parsed);
     };
+    CreateReadingDisplay();
     spareMaker_ = std::make_unique<BackgroundTask>();
     ConnectHandlers();
     OpenControls();
@@ -121,6 +123,17 @@ MusicWindow::~MusicWindow() {
 
 QWidget* MusicWindow::content() const {
     return content_;
+}
+
+// The status line of the diagnostics, last of the controls, and the parse's look in the field.
+void MusicWindow::CreateReadingDisplay() {
+    ReadingST = MusicWindowLayout::Table().Place(new QLabel(content_), QStringLiteral("ReadingST"));
+    reading_ = std::make_unique<MusicStringReading>(*EditField2, *ReadingST);
+    parse_->onParsed =
+        [this, delivered = std::move(parse_->onParsed)](std::shared_ptr<ParsedMusicString> parsed) {
+            reading_->Show(*parsed, parse_->generation());
+            delivered(std::move(parsed));
+        };
 }
 
 // Controls in the design's creation order; each takes its place, face, caption and design name

@@ -32,6 +32,7 @@ class FieldHistory;
 class InstrumentList;
 class MusicStringField;
 class MusicStringParse;
+class MusicStringReading;
 struct ParsedMusicString;
 class Utf8Positions;
 class NoteOutput;
@@ -102,6 +103,9 @@ public:
     // Plays the piano from the computer's keyboard, and the octave it plays in.
     QCheckBox* KeysCB;
     QLabel* KeysOctaveST;
+    // Under the keyboard: how many diagnostics the music string has.
+    QLabel* ReadingST = nullptr;
+    MusicStringReading& Reading() const { return *reading_; }
 
     // Handlers, named after the control and the event.
     bool EditField2_MouseDown(QMouseEvent& event);
@@ -202,6 +206,7 @@ private:
     void ShowKeysOctave();
     void DarkenComputerKey();
     void ReturnFocusToField();
+    void CreateReadingDisplay();
 
     PictureCanvas* content_;
     EditorModel model_;
@@ -213,6 +218,7 @@ private:
     std::shared_ptr<NoteArrays> spareNotes_;
     std::optional<PlayRequest> pendingPlay_;
     std::unique_ptr<MusicStringParse> parse_;
+    std::unique_ptr<MusicStringReading> reading_;
     std::unique_ptr<BackgroundTask> spareMaker_;
     std::unique_ptr<FieldHistory> history_;
     // Goes before the history and the controls it follows.

@@ -130,7 +130,7 @@ std::vector<ControlLayout> Rows() {
         Control("NoteLenPM", QRect(133, -56, 175, 20), System(12)),
         Control("Canvas1", QRect(0, 0, 11, 335)),
         Control("Canvas2", QRect(688, 0, 12, 335)),
-        Control("KeysCB", QRect(420, 310, 165, 20), System(12))
+        Control("KeysCB", QRect(475, 310, 112, 20), System(12))
             .Captioned(QT_TRANSLATE_NOOP("korrin::MusicWindow", "PCキーで弾く"))
             .WithToolTip(QT_TRANSLATE_NOOP(
                 "korrin::MusicWindow",
@@ -138,7 +138,9 @@ std::vector<ControlLayout> Rows() {
             .Coloured(QPalette::WindowText, kWhiteText)
             .Coloured(QPalette::Base, kIndicatorBase)
             .Coloured(QPalette::Text, kBlackText),
-        Label("KeysOctaveST", QRect(330, 310, 85, 20), System(12), "", kWhiteText),
+        Label("KeysOctaveST", QRect(200, 310, 100, 20), System(12), "", kWhiteText),
+        // On the key slip under the keyboard, between the red dot and the computer keys' box.
+        Label("ReadingST", QRect(326, 310, 144, 20), System(11), "", QColor(230, 230, 230)),
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
     return rows;
