@@ -14,6 +14,18 @@
 
 namespace korrin::cli {
 
+void AddMusicInputOptions(CLI::App& cmd, std::string& text, std::string& file,
+                          std::string_view fileUse, bool withSettings) {
+    CLI::Option* textOption =
+        cmd.add_option("TEXT", text, "Music string; '-' or nothing reads standard input");
+    const std::string melody =
+        withSettings ? "Melody file (.kmus, with its tempo and instrument)" : "Melody file (.kmus)";
+    cmd.add_option("--file", file,
+                   melody + " or text file " + std::string(fileUse) +
+                       " instead of TEXT ('-' for standard input)")
+        ->excludes(textOption);
+}
+
 std::string ReadTextArgument(const std::string& text, bool given) {
     if (given && text != "-") {
         return text;

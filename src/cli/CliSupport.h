@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,12 @@ private:
 // TEXT itself, or all of standard input (as bytes) when TEXT is "-" or was not given;
 // CommandError(kExitFailure) when standard input passes the input limit (256 MiB).
 std::string ReadTextArgument(const std::string& text, bool given);
+
+// The music string a command reads: TEXT, or instead --file (a melody or text file; '-' reads
+// standard input). `fileUse` says what the file is for ("to parse"); a file that brings its
+// tempo and instrument is a melody file "with its tempo and instrument".
+void AddMusicInputOptions(CLI::App& cmd, std::string& text, std::string& file,
+                          std::string_view fileUse, bool withSettings = false);
 
 // A music string and what a melody file says about playing it.
 struct MelodyInput {

@@ -77,12 +77,7 @@ void RegisterExportCommands(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand(
         "export", "Write a music string as a Standard MIDI File (format 0) that sounds like the "
                   "editor's playback");
-    auto* text =
-        cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
-    cmd->add_option("--file", options->file,
-                    "Melody file (.kmus, with its tempo and instrument) or text file to export "
-                    "instead of TEXT ('-' for standard input)")
-        ->excludes(text);
+    AddMusicInputOptions(*cmd, options->text, options->file, "to export", true);
     cmd->add_option("-o,--output", options->output, "MIDI file to write ('-' for standard output)")
         ->required();
     auto* tempo = cmd->add_option("--tempo", options->tempo,

@@ -63,12 +63,7 @@ void RegisterParse(CLI::App& app) {
     auto options = std::make_shared<ParseOptions>();
     CLI::App* cmd = app.add_subcommand(
         "parse", "Parse a music string and print one 'PITCH VELOCITY DURATION' line per note");
-    auto* textOption =
-        cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
-    cmd->add_option("--file", options->file,
-                    "Melody file (.kmus) or text file to parse instead of TEXT ('-' for standard "
-                    "input)")
-        ->excludes(textOption);
+    AddMusicInputOptions(*cmd, options->text, options->file, "to parse");
     cmd->add_flag("--tokens", options->tokens,
                   "Read the blank-separated token form instead (t120 tempo, l8 length, p4 rest, "
                   "i80 velocity, o+/o- octave, c c# e- notes)");
@@ -122,12 +117,7 @@ void RegisterCheck(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand(
         "check", "Print what in a music string may not play as meant, one 'OFFSET:LENGTH: "
                  "reason' line each");
-    auto* textOption =
-        cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
-    cmd->add_option("--file", options->file,
-                    "Melody file (.kmus) or text file to check instead of TEXT ('-' for standard "
-                    "input)")
-        ->excludes(textOption);
+    AddMusicInputOptions(*cmd, options->text, options->file, "to check");
     cmd->footer("OFFSET and LENGTH count bytes of the music string, OFFSET from 0. Exit status 1 "
                 "when anything is found, 0 when nothing is.\n"
                 "Example: korrinmusic-cli check \"O4 4CDEF(REST)\"");
@@ -252,12 +242,7 @@ void RegisterTranspose(CLI::App& app) {
     cmd->add_option("SEMITONES", options->semitones,
                     "Semitones, -127 to 127: 1 up a semitone, -12 down an octave")
         ->required();
-    auto* textOption =
-        cmd->add_option("TEXT", options->text, "Music string; '-' or nothing reads standard input");
-    cmd->add_option("--file", options->file,
-                    "Melody file (.kmus) or text file whose music string to transpose instead of "
-                    "TEXT ('-' for standard input)")
-        ->excludes(textOption);
+    AddMusicInputOptions(*cmd, options->text, options->file, "whose music string to transpose");
     cmd->footer("Only note letters, their sharps and flats and the octave marks they need change; "
                 "every other byte is printed as it was, with no line end added. A note that "
                 "would leave MIDI 0-127 stays as it was, with a warning.\n"

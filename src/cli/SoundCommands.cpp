@@ -61,12 +61,7 @@ struct RenderOptions : MelodyOptions {
 };
 
 void AddMelodyOptions(CLI::App* cmd, MelodyOptions& options) {
-    auto* text =
-        cmd->add_option("TEXT", options.text, "Music string; '-' or nothing reads standard input");
-    cmd->add_option("--file", options.file,
-                    "Melody file (.kmus, with its tempo and instrument) or text file to play "
-                    "instead of TEXT ('-' for standard input)")
-        ->excludes(text);
+    AddMusicInputOptions(*cmd, options.text, options.file, "to play", true);
     auto* tempo = cmd->add_option("--tempo", options.tempo,
                                   "TEMPO value 1-255, as in the editor (default: the melody "
                                   "file's, else 130)");
