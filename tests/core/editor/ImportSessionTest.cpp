@@ -15,24 +15,10 @@ using test::Bytes;
 using test::FirstExampleFile;
 using test::kTempo120;
 using test::SmfBuilder;
+using test::ThreeNamedTracksFile;
 using test::TrackEvents;
+using test::WholeNote;
 using Message = ImportSession::Message;
-
-// A whole note of `note` on `channel` from `start`.
-TrackEvents WholeNote(TrackEvents events, std::uint32_t start, std::uint8_t channel,
-                      std::uint8_t note) {
-    return events.at(start, {static_cast<std::uint8_t>(0x90 | channel), note, 100})
-        .at(start + 1920, {static_cast<std::uint8_t>(0x80 | channel), note, 0});
-}
-
-Bytes ThreeNamedTracksFile() {
-    return SmfBuilder()
-        .header(1, 480, 3)
-        .track(TrackEvents().name("Conductor").meta(0, 0x51, kTempo120).end())
-        .track(WholeNote(TrackEvents().name("Piano"), 0, 0, 72).end())
-        .track(WholeNote(TrackEvents().name("Bass"), 0, 0, 36).end())
-        .bytes();
-}
 
 // Program 3 and a C on channel 0, program 7 and a D on channel 9.
 Bytes TwoChannelFile() {

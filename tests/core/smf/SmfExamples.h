@@ -1,6 +1,7 @@
 #pragma once
 
-// MIDI content that several suites convert: tempos and the first conversion example.
+// MIDI content that several suites convert: tempos, the first conversion example and a few
+// small files.
 #include "SmfBuilder.h"
 
 namespace korrin::test {
@@ -30,6 +31,24 @@ inline Bytes FirstExampleFile() {
         .header(1, 480, 2)
         .track(TrackEvents().meta(0, 0x51, kTempo120).end())
         .track(FirstExampleNotes().end())
+        .bytes();
+}
+
+// A whole note of `note` on `channel` from `start`.
+inline TrackEvents WholeNote(TrackEvents events, std::uint32_t start, std::uint8_t channel,
+                             std::uint8_t note) {
+    const auto ch = static_cast<std::uint8_t>(channel & 0x0F);
+    return events.at(start, {static_cast<std::uint8_t>(0x90 | ch), note, 100})
+        .at(start + 1920, {static_cast<std::uint8_t>(0x80 | ch), note, 0});
+}
+
+// Format 1: a conductor track, then "Piano" and "Bass" with one whole note each.
+inline Bytes ThreeNamedTracksFile() {
+    return SmfBuilder()
+        .header(1, 480, 3)
+        .track(TrackEvents().name("Conductor").meta(0, 0x51, kTempo120).end())
+        .track(WholeNote(TrackEvents().name("Piano"), 0, 0, 72).end())
+        .track(WholeNote(TrackEvents().name("Bass"), 0, 0, 36).end())
         .bytes();
 }
 
