@@ -1,7 +1,11 @@
 #include "app/App.h"
 
+#include "app/CommandLine.h"
+#include "app/HelpWindow.h"
 #include "app/MenuBar1.h"
+#include "app/ShortcutList.h"
 #include "app/SoundSetup.h"
+#include "app/Translations.h"
 #include "app/Window2.h"
 #include "common/EditorSettings.h"
 #include "common/MessageBoxes.h"
@@ -13,25 +17,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
-#include <QTranslator>
+#include <iostream>
 
 namespace korrin {
 namespace {
-
-void InstallQtTranslations(QCoreApplication& app) {
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator);
-    }
-}
 
 // The music string moves whichever control has the focus: it is the melody that is transposed.
 void TransposeMusic(MusicWindow& editor, int semitones) {
@@ -48,13 +43,24 @@ App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
     setDesktopFileName(QStringLiteral("korrinmusic"));
     // One look on every desktop: the design's pixel positions assume compact controls.
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    InstallQtTranslations(*this);
+    // Before any window or menu is made: their texts are translated as they are created.
+    if (!Translations::Install(*this, Translations::Chosen())) {
+        std::cerr << "korrinmusic: the English translation could not be loaded; "
+                     "the interface stays Japanese\n";
+        Translations::Install(*this, Translations::Language::Japanese);
+    }
     InitModule1();
     // The SoundFont loads while the welcome window shows, never on the way to its first paint.
     sound_->StartLoading();
     menuBar_ = new MenuBar1();
     connect(menuBar_->AppleAboutKorrinMusic(), &QAction::triggered, this,
             &App::AppleAboutKorrinMusic_Action);
+    connect(menuBar_->Item(QStringLiteral("HelpAbout")), &QAction::triggered, this,
+            &App::AppleAboutKorrinMusic_Action);
+    connect(menuBar_->Item(QStringLiteral("HelpGuide")), &QAction::triggered, this,
+            &App::ShowGuide);
+    connect(menuBar_->Item(QStringLiteral("HelpShortcuts")), &QAction::triggered, this,
+            &App::ShowShortcuts);
     connect(menuBar_.data(), &MenuBar1::EnableMenuItems, this, &App::EnableMenuItems);
     // The file and export commands act on the open editor, if any.
     const auto onEditor = [this](const char* item, void (*command)(MusicWindow&)) {
@@ -86,6 +92,7 @@ App::~App() {
     // The editor joins its playback thread before the sound engine goes away.
     delete MusicWindow::Existing();
     delete Window2::Existing();
+    helpWindow_.reset();
     delete menuBar_.data();
     sound_.reset();
 }
@@ -134,6 +141,16 @@ void App::ImportFileFromCommandLine(MusicWindow* editor) {
     const QStringList arguments = QCoreApplication::arguments();
     QTimer::singleShot(0, editor, [editor, arguments] {
         editor->Files().OfferRecovery();
+        const QString file = CommandLine::FileArgument(arguments);
+        if (const QString problem = file.isEmpty() ? QString() : CommandLine::FileProblem(file);
+            !problem.isEmpty()) {
+            // Started from a terminal or a launcher: both get told.
+            std::cerr << "korrinmusic: " << file.toLocal8Bit().constData()
+                      << (QFileInfo::exists(file) ? ": cannot open: not a file\n"
+                                                  : ": cannot open: no such file\n");
+            MessageBoxes::Current().Warn(editor, tr("KorrinMusic"), problem);
+            return;
+        }
         editor->ImportFileFromArguments(arguments);
     });
 }
@@ -155,6 +172,30 @@ void App::EnableMenuItems() {
     if (QAction* about = menuBar_->AppleAboutKorrinMusic()) {
         about->setEnabled(true);
     }
+    if (QAction* about = menuBar_->Item(QStringLiteral("HelpAbout"))) {
+        about->setEnabled(true);
+    }
+}
+
+HelpWindow& App::Help() {
+    if (!helpWindow_) {
+        helpWindow_ = std::make_unique<HelpWindow>();
+    }
+    return *helpWindow_;
+}
+
+void App::ShowGuide() {
+    Help().ShowGuide();
+}
+
+// Built from the menus and the editor as they are now, so the list is never out of date.
+void App::ShowShortcuts() {
+    std::vector<ShortcutList::Entry> editorKeys;
+    if (MusicWindow* editor = MusicWindow::Existing()) {
+        editorKeys = ShortcutList::EditorKeys(*editor);
+    }
+    Help().ShowHtml(tr("キーボードショートカット"),
+                    ShortcutList::ToHtml(ShortcutList::FromMenus(*menuBar_), editorKeys));
 }
 
 bool App::AppleAboutKorrinMusic_Action() {

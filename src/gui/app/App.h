@@ -10,6 +10,7 @@
 
 namespace korrin {
 
+class HelpWindow;
 class MusicWindow;
 
 // The application: builds the globals, the MIDI file type and the menu bar, and at the start
@@ -31,6 +32,11 @@ public:
     void EnableMenuItems();
     // Returns true: the menu command is handled here.
     bool AppleAboutKorrinMusic_Action();
+    // Help menu: the user guide, and the list of every keyboard shortcut.
+    void ShowGuide();
+    void ShowShortcuts();
+    // The window both show in; created on first use.
+    HelpWindow& Help();
 
 private:
     void ShowSoundProblem();
@@ -42,6 +48,7 @@ private:
     FileTypes1 fileTypes_;
     QPointer<MenuBar1> menuBar_;
     std::unique_ptr<SoundSetup> sound_;
+    std::unique_ptr<HelpWindow> helpWindow_;
     bool soundProblemShown_ = false;
 };
 

@@ -16,6 +16,7 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent), editCommands_(new EditCo
     BuildFileMenu();
     BuildEditMenu();
     BuildKeysMenu();
+    BuildHelpMenu();
 }
 
 QAction* MenuBar1::AddItem(QMenu* menu, const char* name, const QString& caption,
@@ -145,6 +146,19 @@ void MenuBar1::BuildKeysMenu() {
     keys->menuAction()->setObjectName(QStringLiteral("KeysMenu"));
     // Checked in step with the editor's check box; App ties the two together.
     AddItem(keys, "KeysComputerPiano", tr("PCキーで弾く"), QKeySequence())->setCheckable(true);
+}
+
+// The guide and the shortcut list open in windows of the program; App connects the items. The
+// About item is here as well as in Edit, where it stays last for the platforms that move it.
+void MenuBar1::BuildHelpMenu() {
+    auto* help = addMenu(tr("ヘルプ"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    help->menuAction()->setObjectName(QStringLiteral("HelpMenu"));
+    AddItem(help, "HelpGuide", tr("ユーザーガイド"), QKeySequence(Qt::Key_F1));
+    AddItem(help, "HelpShortcuts", tr("キーボードショートカット"), QKeySequence());
+    AddSeparator(help, "HelpAboutSeparator");
+    AddItem(help, "HelpAbout", tr("KorrinMusicについて..."), QKeySequence());
+    connect(help, &QMenu::aboutToShow, this, &MenuBar1::EnableMenuItems);
 }
 
 void MenuBar1::UpdateUndoItems() {

@@ -11,7 +11,8 @@ class EditCommands;
 
 // The application's menu bar: File (new, open, save, save as, the recently used files, export
 // as MIDI or WAV, Quit), Edit (the standard text commands, the About item, and moving the music
-// string a semitone or an octave up or down) and Keys (the computer's keyboard as piano). Undo
+// string a semitone or an octave up or down), Keys (the computer's keyboard as piano) and Help
+// (the user guide, the list of keyboard shortcuts, About). Undo
 // and Redo are enabled only when the field they act on has something to undo or redo. Every item
 // carries its design name as object name, so it can be looked up by name.
 class MenuBar1 : public QMenuBar {
@@ -43,6 +44,7 @@ private:
     void BuildFileMenu();
     void BuildEditMenu();
     void BuildKeysMenu();
+    void BuildHelpMenu();
     void UpdateUndoItems();
     void Quit();
 

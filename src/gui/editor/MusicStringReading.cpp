@@ -10,16 +10,6 @@
 #include <QShortcut>
 
 namespace korrin {
-namespace {
-
-constexpr const char* kContext = "korrin::MusicStringReading";
-
-QString Tr(const char* text) {
-    return QCoreApplication::translate(kContext, text);
-}
-
-} // namespace
-
 MusicStringReading::MusicStringReading(MusicStringField& field, QLabel& status, QObject* parent)
     : QObject(parent), field_(field), status_(status) {
     std::vector<QColor> colours;
@@ -28,6 +18,7 @@ MusicStringReading::MusicStringReading(MusicStringField& field, QLabel& status, 
     }
     field_.setStyleColours(std::move(colours));
     auto* next = new QShortcut(QKeySequence(Qt::Key_F8), field_.window());
+    next->setObjectName(QStringLiteral("NextMarkKey"));
     next->setContext(Qt::WindowShortcut);
     connect(next, &QShortcut::activated, this, &MusicStringReading::GoToNext);
     // Edits drop the marks they touch; the count follows at once.
@@ -66,11 +57,11 @@ void MusicStringReading::UpdateStatus(int current) {
     }
     if (current >= 0) {
         const QString& reason = field_.marks()[static_cast<std::size_t>(current)].reason;
-        status_.setText(Tr("注意 %1/%2: %3").arg(current + 1).arg(count).arg(reason));
+        status_.setText(tr("注意 %1/%2: %3").arg(current + 1).arg(count).arg(reason));
         status_.setToolTip(reason);
         return;
     }
-    status_.setText(Tr("注意 %1件 (F8で次へ)").arg(count));
+    status_.setText(tr("注意 %1件 (F8で次へ)").arg(count));
     status_.setToolTip(QString());
 }
 
@@ -122,24 +113,24 @@ QColor MusicStringReading::ColourOf(TextKind kind) {
 QString MusicStringReading::Reason(const TextDiagnostic& diagnostic) {
     switch (diagnostic.kind) {
     case DiagnosticKind::SkippedText:
-        return Tr("音楽の記法にない文字です。読み飛ばされます。");
+        return tr("音楽の記法にない文字です。読み飛ばされます。");
     case DiagnosticKind::RestCase:
-        return Tr("休符は小文字の「(rest)」だけです。これは一文字ずつ読まれます。");
+        return tr("休符は小文字の「(rest)」だけです。これは一文字ずつ読まれます。");
     case DiagnosticKind::OctaveWithoutDigit:
-        return Tr("「O」の後に数字がありません。次の文字を取ってオクターブ0になります。");
+        return tr("「O」の後に数字がありません。次の文字を取ってオクターブ0になります。");
     case DiagnosticKind::OctaveTwoDigits:
-        return Tr("「O」が読む数字は一つだけです。二つ目の数字は長さになります。");
+        return tr("「O」が読む数字は一つだけです。二つ目の数字は長さになります。");
     case DiagnosticKind::PitchOutsideMidi:
-        return Tr("オクターブ記号でこの音は%1になり、0〜127の外です。").arg(diagnostic.value);
+        return tr("オクターブ記号でこの音は%1になり、0〜127の外です。").arg(diagnostic.value);
     case DiagnosticKind::PitchOffKeyboard:
-        return Tr("オクターブ記号でこの音は%1になり、鍵盤(21〜108)の外です。")
+        return tr("オクターブ記号でこの音は%1になり、鍵盤(21〜108)の外です。")
             .arg(diagnostic.value);
     case DiagnosticKind::LengthZero:
-        return Tr("長さが0ミリ秒になります。次の長さの数字まで音が出ません。");
+        return tr("長さが0ミリ秒になります。次の長さの数字まで音が出ません。");
     case DiagnosticKind::LoneDot:
-        return Tr("付点は直前の長さの数字にだけ付きます。読み飛ばされます。");
+        return tr("付点は直前の長さの数字にだけ付きます。読み飛ばされます。");
     case DiagnosticKind::UnusedBracket:
-        return Tr("次の長さの数字までに、この長さの変更を使う音符も休符もありません。");
+        return tr("次の長さの数字までに、この長さの変更を使う音符も休符もありません。");
     }
     return {};
 }

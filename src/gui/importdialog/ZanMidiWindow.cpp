@@ -45,7 +45,9 @@ constexpr int kListColumns = 6;
 
 // The mapping menu's rows, in the order of ImportSession::kMappingFactors.
 constexpr std::array<const char*, ImportSession::kMappingFactors.size()> kMappingTexts = {
-    QT_TR_NOOP("8 = 8分音符"), QT_TR_NOOP("8 = 16分音符"), QT_TR_NOOP("8 = 32分音符")};
+    QT_TRANSLATE_NOOP("korrin::ZanMidiWindow", "8 = 8分音符"),
+    QT_TRANSLATE_NOOP("korrin::ZanMidiWindow", "8 = 16分音符"),
+    QT_TRANSLATE_NOOP("korrin::ZanMidiWindow", "8 = 32分音符")};
 
 // Neither button answers Return: Return belongs to the music-string field.
 QPushButton* WithoutDefault(QPushButton* button) {
