@@ -2,6 +2,7 @@
 // window, start-up order, the sound message, and Japanese text that renders.
 #include "app/App.h"
 
+#include "MissingGlyphs.h"
 #include "app/LinkLabel.h"
 #include "app/MenuBar1.h"
 #include "app/Window2.h"
@@ -39,6 +40,7 @@ using korrin::App;
 using korrin::MenuBar1;
 using korrin::MusicWindow;
 using korrin::Window2;
+using korrin::test::MissingGlyphs;
 
 namespace {
 
@@ -75,24 +77,6 @@ korrin::SoundSetup::Result SlowMissingSoundFont() {
 
 // A point on the window's own background, clear of every control.
 const QPoint kWindowBackground(325, 80);
-
-// Glyphs missing from every font the text falls back to come out as glyph 0.
-QStringList MissingGlyphs(const QString& text, const QFont& font) {
-    QStringList missing;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    while (layout.createLine().isValid()) {
-    }
-    layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        for (quint32 index : run.glyphIndexes()) {
-            if (index == 0) {
-                missing << QStringLiteral("%1 (%2)").arg(text, run.rawFont().familyName());
-            }
-        }
-    }
-    return missing;
-}
 
 } // namespace
 
@@ -197,9 +181,10 @@ private slots:
         QMenu* edit = Bar()->EditMenu();
         QCOMPARE(file->title(), QStringLiteral("ファイル"));
         QCOMPARE(edit->title(), QStringLiteral("編集"));
-        QCOMPARE(Bar()->actions().size(), 3);
+        QCOMPARE(Bar()->actions().size(), 4);
         QCOMPARE(Bar()->actions().at(0), file->menuAction());
         QCOMPARE(Bar()->actions().at(2)->objectName(), QStringLiteral("KeysMenu"));
+        QCOMPARE(Bar()->actions().last()->objectName(), QStringLiteral("HelpMenu"));
         QStringList names;
         for (QAction* action : edit->actions()) {
             names << action->objectName();
@@ -267,6 +252,12 @@ private slots:
         QTest::newRow("octave down")
             << "EditOctaveDown"
             << "1オクターブ下げる" << QKeySequence(QStringLiteral("Ctrl+Shift+Down"));
+        QTest::newRow("guide") << "HelpGuide"
+                               << "ユーザーガイド" << QKeySequence(QStringLiteral("F1"));
+        QTest::newRow("shortcuts") << "HelpShortcuts"
+                                   << "キーボードショートカット" << QKeySequence();
+        QTest::newRow("help about") << "HelpAbout"
+                                    << "KorrinMusicについて..." << QKeySequence();
     }
     void menus_captionsAndShortcuts() {
         QFETCH(QString, name);
