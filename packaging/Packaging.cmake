@@ -43,7 +43,8 @@ add_custom_target(korrin_manpages ALL DEPENDS ${korrin_manpages})
 install(FILES ${korrin_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The user guide with its pictures, where korrinmusic(1) points.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/README.md
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/guide.en.md
+    ${PROJECT_SOURCE_DIR}/README.md
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korrinmusic)
 # (The package test checks that every picture the guide shows is in the package.)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/images/

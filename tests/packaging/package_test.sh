@@ -45,6 +45,7 @@ expected_files=(
     /usr/share/man/man1/korrinmusic.1.gz
     /usr/share/man/man1/korrinmusic-cli.1.gz
     /usr/share/doc/korrinmusic/guide.md
+    /usr/share/doc/korrinmusic/guide.en.md
     /usr/share/doc/korrinmusic/README.md
 )
 for file in "${expected_files[@]}"; do
