@@ -1327,7 +1327,7 @@ Details: %1</translation>
     </message>
     <message>
         <source>音符 %1・休符 %2・和音省略 %3・統合 %4・分割 %5・テンポ変更 %6・最大ずれ %7 ms</source>
-        <translation>Notes %1 · rests %2 · chord notes dropped %3 · merged %4 · split %5 · tempo changes %6 · max shift %7 ms</translation>
+        <translation>Notes %1 · rests %2 · dropped %3 · merged %4 · split %5 · tempo %6 · shift %7 ms</translation>
     </message>
     <message>
         <source>書いた音符: %1

@@ -63,6 +63,16 @@ QImage LoadedImage(QTextDocument& document, const QString& name) {
     return QImage::fromData(resource.toByteArray());
 }
 
+QStringList AnchorNames(const QTextDocument& document) {
+    QStringList names;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            names << fragment.fragment().charFormat().anchorNames();
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 class HelpTest : public QObject {
@@ -133,6 +143,12 @@ private slots:
             QVERIFY2(!LoadedImage(document, name).isNull(), qPrintable(name));
         }
         QVERIFY(images.contains(QStringLiteral("images/editor.png")));
+        // The table of contents leads to its headings.
+        const QStringList anchors = AnchorNames(document);
+        for (const char* heading : {"インストールと起動", "music文字列の書き方",
+                                    "midiファイルを読み込む", "ファイルを開く保存する"}) {
+            QVERIFY2(anchors.contains(QString::fromUtf8(heading)), heading);
+        }
     }
 
     void guide_englishHasTheSamePictures() {
@@ -141,6 +157,11 @@ private slots:
                                   QTextDocument::MarkdownResource);
         QTextDocument& document = *help.Browser()->document();
         QVERIFY(document.toPlainText().startsWith(QStringLiteral("KorrinMusic User Guide")));
+        const QStringList anchors = AnchorNames(document);
+        for (const char* heading :
+             {"install-and-start", "playing-with-the-computers-keys", "when-there-is-no-sound"}) {
+            QVERIFY2(anchors.contains(QString::fromLatin1(heading)), heading);
+        }
         const QStringList images = ImageNames(document);
         QCOMPARE(images.size(), 3);
         for (const QString& name : images) {
