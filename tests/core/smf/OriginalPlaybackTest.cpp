@@ -162,6 +162,8 @@ TEST(OriginalPlaybackTest, ManyNotesAtOnceStayWithinTheBound) {
         EXPECT_LE(output.pendingCount(), NoteSequencePlayback::kMaxPendingSteps);
         output.setClock(30.0);
     }
+    // The last batch may have been handed over after the clock last moved.
+    output.render();
     ASSERT_TRUE(done.waitFor(1));
     EXPECT_EQ(output.mostPending(), NoteSequencePlayback::kMaxPendingSteps);
     EXPECT_EQ(output.events().size(), calls.size());
