@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Starts the real korrinmusic under Xvfb, imports a small two-track MIDI file through the
 # インポートSMF button and the open-file dialog, as a user would, and saves the import dialog as
-# a PNG: once as it opens, and once more with 正確に変換 ticked when a second file is named.
-#   tests/screenshot_import.sh [BUILD_DIR] [OUTPUT.png] [FAITHFUL_OUTPUT.png]
+# a PNG: once as it opens, once more with 正確に変換 ticked when a second file is named, and
+# widened to show the track list and the compare roll when a third is named.
+#   tests/screenshot_import.sh [BUILD_DIR] [OUTPUT.png] [FAITHFUL_OUTPUT.png] [WIDE_OUTPUT.png]
 # Needs xdotool, xwd (x11-apps) and netpbm besides Xvfb.
 set -euo pipefail
 
 build=${1:-build}
 output=${2:-korrinmusic-import.png}
 faithful_output=${3:-}
+wide_output=${4:-}
 program="$build/src/gui/korrinmusic"
 [[ -x "$program" ]] || { echo "missing $program (build it first)" >&2; exit 1; }
 for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
@@ -19,6 +21,7 @@ absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 program=$(absolute "$program")
 output=$(absolute "$output")
 [[ -z "$faithful_output" ]] || faithful_output=$(absolute "$faithful_output")
+[[ -z "$wide_output" ]] || wide_output=$(absolute "$wide_output")
 
 work=$(mktemp -d)
 # A settings and state folder of its own: a recovery copy or settings of the user's own editor
@@ -108,4 +111,10 @@ if [[ -n "$faithful_output" ]]; then
     xdotool mousemove --window "$dialog" 20 410 click 1
     sleep 0.5
     capture "$dialog" "$faithful_output"
+fi
+if [[ -n "$wide_output" ]]; then
+    # The list ends at x = 870 and the compare roll under it at y = 438.
+    xdotool windowsize "$dialog" 880 440
+    sleep 0.5
+    capture "$dialog" "$wide_output"
 fi

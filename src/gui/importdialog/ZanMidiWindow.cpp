@@ -3,11 +3,15 @@
 #include "common/BackgroundTask.h"
 #include "common/FileTypes1.h"
 #include "common/MessageBoxes.h"
+#include "editor/EditorModel.h"
 #include "editor/ImportSession.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "editor/PlainTextFill.h"
+#include "importdialog/ImportCompareRoll.h"
 #include "importdialog/ZanMidiWindowLayout.h"
+#include "music/MusicBox.h"
+#include "music/NoteSequencePlayback.h"
 #include "smf/ImportDialogRules.h"
 #include "smf/ReadWholeFile.h"
 
@@ -107,10 +111,12 @@ struct ConvertedTrack {
     ConversionRequest request;
     TrackConversion converted;
     QString music;
+    std::shared_ptr<const CompareNotes> compare;
 
     static ConvertedTrack Of(ConversionRequest request) {
-        ConvertedTrack out{std::move(request), {}, {}};
+        ConvertedTrack out{std::move(request), {}, {}, {}};
         out.converted = ImportSession::Convert(out.request);
+        out.compare = Compare(out.request, out.converted.result.result);
         out.music = FromUtf8(out.converted.result.result.music);
         // Room for what OK appends (the tempo and the instrument), so that the import result
         // is made without copying a music string of megabytes on the GUI thread.
@@ -119,7 +125,34 @@ struct ConvertedTrack {
         out.converted.result.result.music = std::string();
         return out;
     }
+    static std::shared_ptr<const CompareNotes> Compare(const ConversionRequest& request,
+                                                       const KestoMusicResult& result);
 };
+
+// The plain conversion writes octave 3 for notes 60-71, which the editor reads as 48-59.
+constexpr int kPlainOctaveGap = 12;
+// Reading a music string of megabytes again for the roll would double a large file's
+// conversion time; the roll then shows the file's notes alone.
+constexpr std::size_t kCompareMusicLimitBytes = std::size_t{1} << 20;
+
+std::shared_ptr<const CompareNotes> ConvertedTrack::Compare(const ConversionRequest& request,
+                                                            const KestoMusicResult& result) {
+    if (!request.midi) {
+        return nullptr;
+    }
+    auto notes = std::make_shared<CompareNotes>();
+    notes->original = OriginalNotes::Of(*request.midi, request.track, request.channel);
+    if (result.music.size() > kCompareMusicLimitBytes) {
+        notes->matched = false;
+        return notes;
+    }
+    if (result.outcome == KestoMusicResult::Outcome::Converted) {
+        notes->converted = KeptNotes::OfMusic(result.music, result.bpm);
+    }
+    notes->kept = KeptNotes::Match(notes->original.notes(), notes->converted,
+                                   request.faithful ? 0 : kPlainOctaveGap);
+    return notes;
+}
 
 // What the worker makes of a file: everything the dialog shows once it is loaded.
 struct LoadedMidiFile {
@@ -168,7 +201,16 @@ ZanMidiWindow* ZanMidiWindow::Existing() {
 
 void ZanMidiWindow::InstallAsEditorImport() {
     MusicWindow::ImportRunner() = [](QWidget* parent, const QString& file, std::int32_t noteLen) {
-        return Instance(parent)->GetMidiData(file, noteLen);
+        ZanMidiWindow* dialog = Instance(parent);
+        if (auto* editor = qobject_cast<MusicWindow*>(parent)) {
+            QPointer<MusicWindow> guarded(editor);
+            dialog->setSound(&editor->kestoNotePlayer, [guarded] {
+                if (guarded && guarded->kestoNotePlayer.isPlaying()) {
+                    guarded->PushButton1_Action();
+                }
+            });
+        }
+        return dialog->GetMidiData(file, noteLen);
     };
 }
 
@@ -191,6 +233,7 @@ ZanMidiWindow::ZanMidiWindow(QWidget* parent) : QDialog(parent), work_(new Backg
 }
 
 ZanMidiWindow::~ZanMidiWindow() {
+    StopComparing();
     // The events of a file of tens of megabytes take a while to free: a thread of their own
     // does it (a worker still converting may hold them a little longer).
     if (auto midi = session_.ReleaseFile()) {
@@ -206,6 +249,18 @@ void ZanMidiWindow::CreateControls() {
     CreateMappingControls();
     CreateFaithfulControls();
     NotesST = ZanMidiWindowLayout::Table().Place(new QLabel(this), QStringLiteral("NotesST"));
+    CreateCompareControls();
+}
+
+void ZanMidiWindow::CreateCompareControls() {
+    const ControlTable& layout = ZanMidiWindowLayout::Table();
+    OriginalPB = WithoutDefault(layout.Place(new QPushButton(this), QStringLiteral("OriginalPB")));
+    ConvertedPB =
+        WithoutDefault(layout.Place(new QPushButton(this), QStringLiteral("ConvertedPB")));
+    CompareRoll = layout.Place(new ImportCompareRoll(this), QStringLiteral("CompareRoll"));
+    OriginalPB->setToolTip(
+        tr("選んだトラックとチャンネルを、ファイルのテンポと音色のまま再生します"));
+    ConvertedPB->setToolTip(tr("変換した音楽文字列を、エディタと同じ速さと音色で再生します"));
 }
 
 void ZanMidiWindow::CreateTrackControls() {
@@ -282,6 +337,8 @@ void ZanMidiWindow::ConnectHandlers() {
     // textChanged, not textEdited: the conversion's own writes refresh the label too.
     connect(BpmEF, &QLineEdit::textChanged, this, &ZanMidiWindow::BpmEF_TextChange);
     connect(FaithfulCB, &QCheckBox::toggled, this, &ZanMidiWindow::FaithfulCB_Action);
+    connect(OriginalPB, &QPushButton::clicked, this, &ZanMidiWindow::OriginalPB_Action);
+    connect(ConvertedPB, &QPushButton::clicked, this, &ZanMidiWindow::ConvertedPB_Action);
 }
 
 // ---- Loading
@@ -316,6 +373,8 @@ void ZanMidiWindow::LoadMidiData(const QString& file) {
         }
     }
     ConversionRequest request = session_.BeginLoad();
+    StopComparing();
+    CompareRoll->Show(nullptr);
     ShowMusic(QString());
     ShowResult();
     {
@@ -464,6 +523,7 @@ bool ZanMidiWindow::ShowConverted(const ConvertedTrack& converted) {
     if (!taken.current) {
         return false;
     }
+    CompareRoll->Show(converted.compare);
     if (taken.resultChanged) {
         if (session_.haveResult()) {
             ShowMusic(converted.music);
@@ -713,6 +773,115 @@ void ZanMidiWindow::FaithfulCB_Action() {
 
 void ZanMidiWindow::CancelPB_Action() {
     reject();
+}
+
+// ---- Hearing the original beside the conversion
+
+void ZanMidiWindow::setSound(NotePlayer* editorPlayer, std::function<void()> quietEditor) {
+    StopComparing();
+    originalPlayback_.reset();
+    editorPlayer_ = editorPlayer;
+    quietEditor_ = std::move(quietEditor);
+}
+
+bool ZanMidiWindow::originalPlaying() const {
+    return originalPlayback_ && originalPlayback_->isPlaying();
+}
+
+bool ZanMidiWindow::convertedPlaying() const {
+    return convertedPlayback_ && convertedPlayback_->isPlaying();
+}
+
+void ZanMidiWindow::BeforePlaying() {
+    StopComparing();
+    if (quietEditor_) {
+        quietEditor_();
+    }
+    instrumentChanged_ = true;
+}
+
+void ZanMidiWindow::OriginalPB_Action() {
+    if (originalPlaying()) {
+        StopComparing();
+        return;
+    }
+    const std::shared_ptr<const CompareNotes>& notes = CompareRoll->notes();
+    if (!notes || notes->original.notes().empty()) {
+        StopComparing();
+        MessageBoxes::Current().Beep();
+        return;
+    }
+    BeforePlaying();
+    if (!originalPlayback_) {
+        originalPlayback_ = std::make_unique<NoteSequencePlayback>(
+            editorPlayer_ != nullptr ? editorPlayer_->output() : nullptr);
+        originalPlayback_->setDonePlayingHandler([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { ShowPlaying(); }, Qt::QueuedConnection);
+        });
+    }
+    // A file without a program change sounds as a General MIDI synthesizer plays it.
+    originalPlayback_->Play(notes->original.Calls(), notes->original.program().value_or(0));
+    ShowPlaying();
+}
+
+// The text OK would hand back, at the TEMPO and with the instrument the editor would take.
+void ZanMidiWindow::ConvertedPB_Action() {
+    if (convertedPlaying()) {
+        StopComparing();
+        return;
+    }
+    const auto music = ImportSession::MusicOnOk(KestoMusicEF->isModified(), musicFill_->busy());
+    const QString text =
+        music == ImportSession::OkMusic::EditedText ? KestoMusicEF->toPlainText() : convertedMusic_;
+    const std::optional<EditorModel::ImportTakeOver> takeOver =
+        session_.haveResult() ? EditorModel::TakeImportResult(session_.ResultText(ToUtf8(text)))
+                              : std::nullopt;
+    if (!takeOver || text.isEmpty()) {
+        StopComparing();
+        MessageBoxes::Current().Beep();
+        return;
+    }
+    BeforePlaying();
+    convertedPlayback_ =
+        std::make_unique<MusicBox>(editorPlayer_ != nullptr ? editorPlayer_->output() : nullptr);
+    convertedPlayback_->setDonePlayingHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { ShowPlaying(); }, Qt::QueuedConnection);
+    });
+    const int editorInstrument =
+        editorPlayer_ != nullptr ? editorPlayer_->Instrument() : NotePlayer::kDefaultInstrument;
+    convertedPlayback_->SetInstrument(takeOver->instrumentRow ? *takeOver->instrumentRow + 1
+                                                              : editorInstrument);
+    convertedPlayback_->ParseLine(ToUtf8(text));
+    convertedPlayback_->SetSpeed(
+        static_cast<float>(MusicBox::CalcTEMPO2NoteSpeed(takeOver->tempo)));
+    convertedPlayback_->Play();
+    ShowPlaying();
+}
+
+void ZanMidiWindow::StopComparing() {
+    if (originalPlayback_) {
+        originalPlayback_->Stop();
+    }
+    if (convertedPlayback_) {
+        convertedPlayback_->Stop();
+    }
+    if (instrumentChanged_ && editorPlayer_ != nullptr) {
+        editorPlayer_->SetInstrument(editorPlayer_->Instrument());
+    }
+    instrumentChanged_ = false;
+    ShowPlaying();
+}
+
+void ZanMidiWindow::ShowPlaying() {
+    OriginalPB->setText(originalPlaying() ? tr("停止") : tr("元の曲を再生"));
+    ConvertedPB->setText(convertedPlaying() ? tr("停止") : tr("変換後を再生"));
+}
+
+void ZanMidiWindow::done(int result) {
+    StopComparing();
+    QDialog::done(result);
 }
 
 } // namespace korrin

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -20,7 +22,12 @@ class QTreeWidget;
 namespace korrin {
 
 class BackgroundTask;
+class ImportCompareRoll;
+class MusicBox;
 class MusicStringField;
+class NotePlayer;
+class NoteSequencePlayback;
+struct CompareNotes;
 class PlainTextFill;
 struct ConvertedTrack;
 struct LoadedMidiFile;
@@ -98,9 +105,26 @@ public:
     QProgressBar* BusyBar;
     // Beyond the design: which channels of the chosen track hold notes, under the menus.
     QLabel* NotesST;
+    // Beyond the design: the chosen track and channel as the file plays them, the converted
+    // string as the editor would play it, and both side by side.
+    QPushButton* OriginalPB;
+    QPushButton* ConvertedPB;
+    ImportCompareRoll* CompareRoll;
+
+    // The editor's note player: the two plays sound on its output, and its instrument is sent
+    // again once they stop. `quietEditor` silences the editor's own playback before one
+    // starts. Without a player they play silently.
+    void setSound(NotePlayer* editorPlayer, std::function<void()> quietEditor = {});
+    void OriginalPB_Action();
+    void ConvertedPB_Action();
+    bool originalPlaying() const;
+    bool convertedPlaying() const;
+    // Stops both plays, waiting for their threads.
+    void StopComparing();
 
 public slots:
     void reject() override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -112,6 +136,9 @@ private:
     void CreateResultControls();
     void CreateMappingControls();
     void CreateFaithfulControls();
+    void CreateCompareControls();
+    void ShowPlaying();
+    void BeforePlaying();
     void ConnectHandlers();
     void Loaded(const QString& file, const LoadedMidiFile& loaded);
     void Run(std::optional<ConversionRequest> request);
@@ -148,6 +175,12 @@ private:
     std::size_t convertInBackgroundFrom_ = kConvertInBackgroundBytes;
     BackgroundTask* work_;
     PlainTextFill* musicFill_;
+    NotePlayer* editorPlayer_ = nullptr;
+    std::function<void()> quietEditor_;
+    std::unique_ptr<NoteSequencePlayback> originalPlayback_;
+    std::unique_ptr<MusicBox> convertedPlayback_;
+    // A play sent its own instrument: the editor's goes out again once both stop.
+    bool instrumentChanged_ = false;
 };
 
 } // namespace korrin

@@ -63,6 +63,13 @@ std::vector<ControlLayout> Rows() {
         // Beyond the design, in the strip between the menus and the result field: which
         // channels of the chosen track hold notes.
         Label("NotesST", QRect(103, 81, 277, 13), System(10), ""),
+        // Beyond the design: the two plays in the free corners beside the BPM label, the
+        // compare roll under the track list, seen as the list is once the window is widened.
+        Control("OriginalPB", QRect(10, 368, 126, 24), System(11))
+            .Captioned(QT_TRANSLATE_NOOP("korrin::ZanMidiWindow", "元の曲を再生")),
+        Control("ConvertedPB", QRect(306, 368, 74, 24), System(11))
+            .Captioned(QT_TRANSLATE_NOOP("korrin::ZanMidiWindow", "変換後を再生")),
+        Control("CompareRoll", QRect(410, 331, 460, 107)),
     };
 }
 
