@@ -11,9 +11,9 @@ CMAKE_GEN  := -G Ninja
 # and can abort at start there; run them with address randomisation off where that is allowed.
 NO_ASLR    := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
 
-.PHONY: run test build deps deps-run asan-test tsan-test fuzz-test clean format package
+.PHONY: run test configure build programs deps deps-run asan-test tsan-test fuzz-test clean format package
 
-run: deps-run build
+run: deps-run programs
 	./$(BUILD)/src/gui/korrinmusic
 
 test: deps build
@@ -28,9 +28,15 @@ deps:
 deps-run:
 	scripts/install-deps --run
 
-build:
+configure:
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Only the two programs, without the tests and benchmarks: what `make run` needs.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target korrinmusic korrinmusic-cli
 
 # The Debian package: $(BUILD)/korrinmusic_VERSION_ARCH.deb
 package: deps build

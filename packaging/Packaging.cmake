@@ -42,6 +42,15 @@ endforeach()
 add_custom_target(korrin_manpages ALL DEPENDS ${korrin_manpages})
 install(FILES ${korrin_manpages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The copyright and the changelog where Debian keeps them (a native package: changelog.gz).
+set(korrin_changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${korrin_changelog}
+    COMMAND ${KORRIN_GZIP} -9n -c ${KORRIN_PACKAGING_DIR}/changelog > ${korrin_changelog}
+    DEPENDS ${KORRIN_PACKAGING_DIR}/changelog VERBATIM)
+add_custom_target(korrin_changelog ALL DEPENDS ${korrin_changelog})
+install(FILES ${KORRIN_PACKAGING_DIR}/copyright ${korrin_changelog}
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korrinmusic)
+
 # The user guide with its pictures, where korrinmusic(1) points.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md ${PROJECT_SOURCE_DIR}/docs/guide.en.md
     ${PROJECT_SOURCE_DIR}/README.md
@@ -57,13 +66,14 @@ set(CPACK_PACKAGE_VENDOR "The KorrinMusic Project")
 set(CPACK_PACKAGE_CONTACT "The KorrinMusic Project <hello@korrin.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "write a melody as text and hear it")
 set(CPACK_PACKAGE_DESCRIPTION
-    "KorrinMusic is a small editor for melodies written as text (a Japanese desktop
-application). Type a music string such as 4O4CDEF G2G, or click it together on a
-drawn piano keyboard, choose a tempo and a General MIDI instrument, and play it on
-FluidSynth. It imports Standard MIDI Files track by track.
+    "KorrinMusic is a small editor for melodies written as text (a Japanese
+desktop application). Type a music string such as 4O4CDEF G2G, or click it
+together on a drawn piano keyboard, choose a tempo and a General MIDI
+instrument, and play it on FluidSynth. It imports Standard MIDI Files track
+by track.
 .
-korrinmusic-cli offers the same engine for scripts: parse, play, render to WAV,
-export to MIDI and convert MIDI tracks.")
+korrinmusic-cli offers the same engine for scripts: parse, play, render to
+WAV, export to MIDI and convert MIDI tracks.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://korrin.example/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -73,13 +83,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # libsndfile1, libc...); the rest is what they load at run time: the synthesizer's sounds and a
 # font with Japanese glyphs, without which the whole interface is drawn as empty boxes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fluid-soundfont-gm | timgm6mb-soundfont, fonts-ipafont-gothic, fonts-inconsolata, fonts-dejavu-core")
+# Any General MIDI SoundFont or Japanese gothic font will do; the first of each is what apt
+# picks when none is installed.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fluid-soundfont-gm | timgm6mb-soundfont | sf2-soundfont-gm, fonts-ipafont-gothic | fonts-japanese-gothic, fonts-inconsolata, fonts-dejavu-core")
 # Qt's own dialog buttons in Japanese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)
 
-# Builds the package from this tree and checks it (a few seconds; see the script).
+# Builds the package from this tree, runs lintian on it and checks it (see the script).
 add_test(NAME packaging
     COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/package_test.sh ${PROJECT_BINARY_DIR}
             ${PROJECT_VERSION} ${PROJECT_SOURCE_DIR})
-set_tests_properties(packaging PROPERTIES LABELS "packaging" TIMEOUT 300)
+set_tests_properties(packaging PROPERTIES LABELS "packaging;package" TIMEOUT 300)

@@ -123,6 +123,15 @@ long long ParseIntegerArgument(std::string_view what, const std::string& text) {
     return value;
 }
 
+double TempoArgument(std::string_view what, const std::string& text) {
+    const double tempo = ParseNumberArgument(what, text);
+    if (tempo < TempoCurve::kMinTempo || tempo > TempoCurve::kMaxTempo) {
+        throw CommandError(kExitUsage,
+                           std::string(what) + " must be from 1 to 255, not '" + text + "'");
+    }
+    return tempo;
+}
+
 float PlaybackSpeedArgument(const std::string& tempoText, const std::string& speedText) {
     constexpr double kDefaultTempo = 130.0;
     if (!speedText.empty()) {
@@ -133,11 +142,7 @@ float PlaybackSpeedArgument(const std::string& tempoText, const std::string& spe
         }
         return static_cast<float>(speed);
     }
-    const double tempo =
-        tempoText.empty() ? kDefaultTempo : ParseNumberArgument("--tempo", tempoText);
-    if (tempo < TempoCurve::kMinTempo || tempo > TempoCurve::kMaxTempo) {
-        throw CommandError(kExitUsage, "--tempo must be from 1 to 255, not '" + tempoText + "'");
-    }
+    const double tempo = tempoText.empty() ? kDefaultTempo : TempoArgument("--tempo", tempoText);
     return static_cast<float>(TempoCurve::TempoToSpeed(std::trunc(tempo)));
 }
 

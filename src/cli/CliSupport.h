@@ -70,6 +70,10 @@ double ParseNumberArgument(std::string_view what, const std::string& text);
 // it is too large for the type (never silently held at the largest value).
 long long ParseIntegerArgument(std::string_view what, const std::string& text);
 
+// A TEMPO value 1-255 that makes up the whole argument (a fraction is kept; callers drop it as
+// the slider would); CommandError(kExitUsage) if not.
+double TempoArgument(std::string_view what, const std::string& text);
+
 // The playback speed chosen by --tempo (TEMPO 1-255, default 130 as in the editor) or by
 // --speed (kMinSpeed to kMaxSpeed); at most one of the two texts is non-empty.
 float PlaybackSpeedArgument(const std::string& tempoText, const std::string& speedText);

@@ -5,7 +5,6 @@
 #include "io/MelodyFile.h"
 #include "music/MusicBox.h"
 #include "music/MusicTextReport.h"
-#include "music/TempoCurve.h"
 #include "music/Transposer.h"
 
 #include <CLI/CLI.hpp>
@@ -136,12 +135,7 @@ void RunSave(const SaveOptions& options, bool textGiven) {
     Melody melody;
     if (!options.tempo.empty()) {
         // As play takes it: a fraction is dropped.
-        const double tempo = ParseNumberArgument("--tempo", options.tempo);
-        if (tempo < TempoCurve::kMinTempo || tempo > TempoCurve::kMaxTempo) {
-            throw CommandError(kExitUsage,
-                               "--tempo must be from 1 to 255, not '" + options.tempo + "'");
-        }
-        melody.tempo = static_cast<int>(tempo);
+        melody.tempo = static_cast<int>(TempoArgument("--tempo", options.tempo));
     }
     CheckInstrumentArgument(options.instrument);
     melody.instrument = options.instrument;
@@ -188,7 +182,7 @@ void RegisterTempo(CLI::App& app) {
     cmd->add_option("TEMPO", *tempoText, "TEMPO value, as the editor's slider (130 = 144 BPM)")
         ->required();
     cmd->callback([tempoText] {
-        const double tempo = ParseNumberArgument("TEMPO", *tempoText);
+        const double tempo = TempoArgument("TEMPO", *tempoText);
         std::string out = std::to_string(MusicBox::CalcTEMPO2BPM(tempo));
         out += ' ';
         out += ShortestDecimal(MusicBox::CalcTEMPO2NoteSpeed(tempo));

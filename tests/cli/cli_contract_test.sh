@@ -58,6 +58,10 @@ expect_status "no command" 2 "$cli"
 expect_status "tempo not a number" 2 "$cli" tempo fast
 expect_status "tempo trailing text" 2 "$cli" tempo 130x
 expect_status "tempo nan" 2 "$cli" tempo nan
+# The command takes what --tempo takes, and nothing past the slider's ends.
+for tempo in 0 0.5 255.5 256 300 1e9; do
+    expect_status "tempo $tempo out of range" 2 "$cli" tempo "$tempo"
+done
 expect_status "bpm missing" 2 "$cli" bpm
 expect_status "transpose too far" 2 "$cli" transpose 128 C
 expect_status "transpose not a number" 2 "$cli" transpose up C

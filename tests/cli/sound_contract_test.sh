@@ -63,6 +63,12 @@ out=$("$cli" play "O4C" --soundfont "$soundfont" --driver file --driver-file "$w
     --tempo 255 --instrument 41 --verbose 2>"$work/verbose")
 grep -q "^SoundFont: $soundfont\$" "$work/verbose" || fail "play --verbose: $(cat "$work/verbose")"
 grep -q "^Audio driver: file\$" "$work/verbose" || fail "play --verbose names the driver"
+# Found rather than given: the SoundFont the environment names, and the driver --driver-file
+# chooses.
+KORRINMUSIC_SOUNDFONT="$soundfont" "$cli" play "O4C" --driver-file "$work/r.wav" --tempo 255 \
+    --verbose >/dev/null 2>"$work/verbose" || fail "play --verbose from the environment: exit $?"
+[[ "$(cat "$work/verbose")" == "SoundFont: $soundfont"$'\n'"Audio driver: file" ]] ||
+    fail "play --verbose from the environment: $(cat "$work/verbose")"
 
 # Ctrl-C stops at once and exits 130.
 "$cli" play "O4 1C" --speed 0.01 --soundfont "$soundfont" --driver-file "$work/i.wav" \

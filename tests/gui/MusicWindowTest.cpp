@@ -282,6 +282,7 @@ private slots:
         QCOMPARE(w().TempoSD->value(), 130);
         QCOMPARE(w().TempoEF->text(), QStringLiteral("130"));
         QCOMPARE(w().BpmST->text(), QStringLiteral("(BPM=144)"));
+        QCOMPARE(w().BpmST->toolTip(), QStringLiteral("♩ = 160 (4分音符/分)"));
         QCOMPARE(w().NoteSpeed->text().toDouble(), korrin::MusicBox::CalcTEMPO2NoteSpeed(130));
         QCOMPARE(w().Model().noteLen(), 1);
         QCOMPARE(w().NoteLenPM->count(), 3);
@@ -471,21 +472,25 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("slider");
         QTest::addColumn<QString>("field");
-        QTest::newRow("100") << "100" << 100 << "100";
-        QTest::newRow("300") << "300" << 255 << "255";
-        QTest::newRow("12.9") << "12.9" << 12 << "12";
-        QTest::newRow("letters") << "abc" << 1 << "1";
+        QTest::addColumn<int>("quarters"); // heard per minute, on the label's tooltip
+        QTest::newRow("100") << "100" << 100 << "100" << 99;
+        QTest::newRow("300") << "300" << 255 << "255" << 677;
+        QTest::newRow("12.9") << "12.9" << 12 << "12" << 16;
+        QTest::newRow("letters") << "abc" << 1 << "1" << 16;
+        QTest::newRow("60") << "60" << 60 << "60" << 35;
     }
     // The field's text changes from 130 to the new text in one step (a paste, or code).
     void tempo_typedText() {
         QFETCH(QString, typed);
         QFETCH(int, slider);
         QFETCH(QString, field);
+        QFETCH(int, quarters);
         w().TempoEF->setText(typed);
         QCOMPARE(w().TempoSD->value(), slider);
         QCOMPARE(w().TempoEF->text(), field);
         QCOMPARE(w().BpmST->text(),
                  QStringLiteral("(BPM=%1)").arg(korrin::MusicBox::CalcTEMPO2BPM(slider)));
+        QCOMPARE(w().BpmST->toolTip(), QStringLiteral("♩ = %1 (4分音符/分)").arg(quarters));
     }
 
     // Typed one key at a time over the selected 130: every prefix is already canonical.

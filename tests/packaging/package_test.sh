@@ -29,6 +29,17 @@ if [[ ${#debs[@]} -ne 1 || ! -f "${debs[0]}" ]]; then
 fi
 deb=${debs[0]}
 
+# --- lintian ----------------------------------------------------------------------------------
+# Debian's own checks of the .deb: no error, no warning, and no missing hardening (which lintian
+# only mentions as information: fortified calls, bind-now, PIE, stack protector). Lintian comes
+# with scripts/install-deps; not finding it is a failure too.
+lintian --tag-display-limit 0 --display-info --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1
+lintian_status=$?
+if [[ $lintian_status -ne 0 ]] || grep -qE '^[EW]: |^I: .* hardening-' "$work/lintian.log"; then
+    cat "$work/lintian.log"
+    fail "lintian (exit $lintian_status)"
+fi
+
 # --- contents ---------------------------------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents" ||
     fail "dpkg-deb -c"
@@ -47,6 +58,8 @@ expected_files=(
     /usr/share/doc/korrinmusic/guide.md
     /usr/share/doc/korrinmusic/guide.en.md
     /usr/share/doc/korrinmusic/README.md
+    /usr/share/doc/korrinmusic/copyright
+    /usr/share/doc/korrinmusic/changelog.gz
 )
 for file in "${expected_files[@]}"; do
     grep -qxF "$file" "$work/contents" || fail "package lacks $file"
@@ -67,13 +80,19 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n "$(field Maintainer)" ]] || fail "no Maintainer"
 depends=$(field Depends)
 for dependency in libqt6widgets6 libfluidsynth3 libsndfile1 fonts-ipafont-gothic fonts-inconsolata fonts-dejavu-core libc6 \
-    "fluid-soundfont-gm | timgm6mb-soundfont"; do
+    "fluid-soundfont-gm | timgm6mb-soundfont | sf2-soundfont-gm" \
+    "fonts-ipafont-gothic | fonts-japanese-gothic"; do
     [[ "$depends" == *"$dependency"* ]] || fail "Depends lacks '$dependency': $depends"
 done
 
 # --- install into a temporary root ------------------------------------------------------------
 root="$work/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x"
+# The newest changelog entry is this version (a new version needs its entry).
+changelog_version=$(zcat "$root/usr/share/doc/korrinmusic/changelog.gz" |
+    dpkg-parsechangelog -l - -S Version 2>&1)
+[[ "$changelog_version" == "$version" ]] ||
+    fail "changelog.gz starts with version '$changelog_version', want $version"
 desktop="$root/usr/share/applications/korrinmusic.desktop"
 metainfo="$root/usr/share/metainfo/example.korrin.korrinmusic.metainfo.xml"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace korrin {
 namespace {
@@ -46,6 +47,11 @@ float TempoControls::PlaybackSpeed() const {
 
 std::int32_t TempoControls::bpm() const {
     return MusicBox::CalcTEMPO2BPM(value_);
+}
+
+std::int32_t TempoControls::quarterNotesPerMinute() const {
+    return SaturateToInt32(
+        std::round(TempoCurve::QuarterNotesPerMinute(MusicBox::CalcTEMPO2NoteSpeed(value_))));
 }
 
 } // namespace korrin

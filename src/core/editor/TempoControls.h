@@ -35,6 +35,8 @@ public:
     const std::string& fieldText() const { return fieldText_; }
     const std::string& speedText() const { return speedText_; }
     std::int32_t bpm() const;
+    // The quarter notes heard per minute at the speed the slider's value sets, rounded.
+    std::int32_t quarterNotesPerMinute() const;
 
 private:
     int value_ = 0;

@@ -1,5 +1,6 @@
 #include "music/TempoCurve.h"
 
+#include "music/Notation.h"
 #include "music/Saturate.h"
 
 #include <cmath>
@@ -55,6 +56,13 @@ std::int32_t TempoCurve::BpmToTempo(double bpm) {
         }
     }
     return kDefaultTempo;
+}
+
+double TempoCurve::QuarterNotesPerMinute(double speed) {
+    constexpr std::size_t kQuarterDigit = 4;
+    constexpr double kMsPerMinute = 60000.0;
+    // Playback divides every duration by the speed.
+    return kMsPerMinute * speed / Notation::DigitMs(kQuarterDigit);
 }
 
 } // namespace korrin

@@ -21,6 +21,10 @@ public:
     static double TempoToSpeed(double tempo);
     static double BpmToSpeed(double bpm);
     static std::int32_t BpmToTempo(double bpm);
+
+    // The quarter notes ("4") heard per minute at a playback speed. The BPM of the curve is
+    // not this rate: TEMPO 130 reads 144 BPM while its quarter notes come 160 times a minute.
+    static double QuarterNotesPerMinute(double speed);
 };
 
 } // namespace korrin

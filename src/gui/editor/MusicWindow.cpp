@@ -350,6 +350,13 @@ void MusicWindow::TempoSD_ValueChanged() {
         TempoEF->setText(field);
     }
     BpmST->setText(tr("(BPM=%1)").arg(tempo.bpm()));
+    BpmST_ShowHeardRate();
+}
+
+// The label keeps the curve's BPM; what a listener counts is the quarter-note rate, which
+// differs (144 against 160 at TEMPO 130), so the label tells it on hover.
+void MusicWindow::BpmST_ShowHeardRate() {
+    BpmST->setToolTip(tr("♩ = %1 (4分音符/分)").arg(model_.tempo().quarterNotesPerMinute()));
 }
 
 void MusicWindow::UpDownArrows1_Up() {

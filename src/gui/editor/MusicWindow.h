@@ -179,6 +179,7 @@ private:
     void ConnectHandlers();
     void OpenControls();
     void InsertAtCaret(const std::string& text);
+    void BpmST_ShowHeardRate();
     void ConnectPlayback();
     void StopAndWaitForPlayback();
     void CreatePlaybackKeys();

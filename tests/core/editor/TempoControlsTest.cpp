@@ -34,6 +34,26 @@ TEST(TempoControlsTest, SliderMovesSpeedBpmAndField) {
     EXPECT_EQ(tempo.bpm(), 1353);
 }
 
+// The quarter notes heard per minute beside the BPM the label shows: the two part ways all
+// along the curve (the label's 144 at TEMPO 130 plays 160 quarters a minute, its 84 at 60 only
+// 35), and the rate follows the slider.
+TEST(TempoControlsTest, QuarterNotesPerMinuteFollowTheSlider) {
+    struct Case {
+        int slider;
+        std::int32_t bpm;
+        std::int32_t quarters;
+    };
+    const Case cases[] = {{1, 25, 16},     {22, 77, 16},    {33, 83, 32},    {60, 84, 35},
+                          {100, 111, 99},  {108, 120, 117}, {130, 144, 160}, {150, 163, 188},
+                          {200, 278, 311}, {255, 1353, 677}};
+    TempoControls tempo;
+    for (const Case& c : cases) {
+        tempo.SliderMoved(c.slider);
+        EXPECT_EQ(tempo.bpm(), c.bpm) << "TEMPO " << c.slider;
+        EXPECT_EQ(tempo.quarterNotesPerMinute(), c.quarters) << "TEMPO " << c.slider;
+    }
+}
+
 TEST(TempoControlsTest, FieldTextSetsTheSlider) {
     struct Case {
         const char* typed;

@@ -1,3 +1,4 @@
+#include "music/MelodyLength.h"
 #include "music/MusicBox.h"
 
 #include <cmath>
@@ -92,6 +93,22 @@ TEST(TempoCurve, RoundTripLandsOnTheFirstTempoWithThatBpm) {
     }
     EXPECT_EQ(MusicBox::CalcBPM2TEMPO(MusicBox::CalcTEMPO2BPM(40)), 33);
     EXPECT_EQ(MusicBox::CalcBPM2TEMPO(MusicBox::CalcTEMPO2BPM(200)), 200);
+}
+
+// The rate is what playback makes of a quarter note: a melody of n quarter notes at a speed
+// lasts exactly n minutes' worth of that rate, whatever the BPM label says.
+TEST(TempoCurve, QuarterNotesPerMinuteIsWhatPlaybackHears) {
+    MusicBox box;
+    box.ParseLine("O4 4CDEF GAB>C");
+    const NoteArrays notes{box.Pitch(), box.Velocity(), box.Duration()};
+    for (const double speed : {0.1, 0.21875637584986052, 0.9970134232577879, 1.0, 4.2317}) {
+        const double heardMs = MelodyLength::Of(notes, speed);
+        EXPECT_NEAR(TempoCurve::QuarterNotesPerMinute(speed), 8 * 60000.0 / heardMs, 1e-9)
+            << "speed " << speed;
+    }
+    EXPECT_DOUBLE_EQ(TempoCurve::QuarterNotesPerMinute(1.0), 160.0);
+    EXPECT_NEAR(TempoCurve::QuarterNotesPerMinute(MusicBox::CalcTEMPO2NoteSpeed(130)), 159.522,
+                1e-3);
 }
 
 TEST(TempoCurve, NanBpmFallsBackToStartingTempo) {
