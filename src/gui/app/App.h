@@ -11,13 +11,15 @@
 namespace korrin {
 
 class MusicWindow;
+class SettingsDialog;
 
 // The application: builds the globals, the MIDI file type and the menu bar, and at the start
 // of the event loop shows the welcome window and then the editor.
 class App : public QApplication {
     Q_OBJECT
 public:
-    App(int& argc, char** argv, SoundSetup::Loader soundLoader = SoundSetup::EngineLoader());
+    // Without `soundLoader`, the synthesizer starts with the sound chosen in the settings.
+    App(int& argc, char** argv, SoundSetup::Loader soundLoader = {});
     ~App() override;
 
     static App* Instance();
@@ -31,6 +33,8 @@ public:
     void EnableMenuItems();
     // Returns true: the menu command is handled here.
     bool AppleAboutKorrinMusic_Action();
+    // Edit > Settings: opens the settings dialog, or brings the open one to the front.
+    void EditPreferences_Action();
 
 private:
     void ShowSoundProblem();
@@ -43,6 +47,7 @@ private:
     QPointer<MenuBar1> menuBar_;
     std::unique_ptr<SoundSetup> sound_;
     bool soundProblemShown_ = false;
+    QPointer<SettingsDialog> settingsDialog_;
 };
 
 } // namespace korrin
