@@ -15,6 +15,7 @@ using korrin::SoundChoice;
 using korrin::SoundSetup;
 using korrin::SoundState;
 
+Q_DECLARE_METATYPE(SoundChoice)
 Q_DECLARE_METATYPE(SoundState)
 Q_DECLARE_METATYPE(SoundSetup::Next)
 
@@ -125,6 +126,37 @@ private slots:
         QFETCH(double, sampleRate);
         QFETCH(QString, text);
         QCOMPARE(SoundChoice::LatencyText(periodSize, sampleRate), text);
+    }
+
+    void failureText_data() {
+        QTest::addColumn<SoundChoice>("choice");
+        QTest::addColumn<SoundState>("state");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("expected");
+        const SoundChoice automatic;
+        const SoundChoice chosen{QStringLiteral("/x/GM.sf2"), QStringLiteral("jack"), 0};
+        QTest::newRow("still loading") << chosen << SoundState::Starting << ""
+                                       << "音源の準備がまだ終わっていません。少し待ってから、"
+                                          "もう一度お試しください。";
+        QTest::newRow("SoundFont") << chosen << SoundState::NoSoundFont << "bad chunk"
+                                   << "SoundFont「/x/GM.sf2」を読み込めませんでした。\n"
+                                      "前の設定のまま続けます。\n\n詳細: bad chunk";
+        QTest::newRow("driver") << chosen << SoundState::NoAudioDevice << ""
+                                << "オーディオドライバー「JACK」で音を出せませんでした。\n"
+                                   "前の設定のまま続けます。";
+        QTest::newRow("automatic driver")
+            << automatic << SoundState::NoAudioDevice << ""
+            << "オーディオドライバー「自動」で音を出せませんでした。\n前の設定のまま続けます。";
+    }
+    void failureText() {
+        QFETCH(SoundChoice, choice);
+        QFETCH(SoundState, state);
+        QFETCH(QString, detail);
+        QFETCH(QString, expected);
+        korrin::SoundStatus status;
+        status.state = state;
+        status.detail = detail.toStdString();
+        QCOMPARE(choice.FailureText(status), expected);
     }
 
     void drivers_offeredInOrderAndNamed() {

@@ -44,6 +44,8 @@ SettingsDialog::SettingsDialog(SoundSetup& sound, QWidget* parent)
     : QDialog(parent), sound_(sound), drivers_(ToQt(AudioDriverList::Available())) {
     setObjectName(QStringLiteral("SettingsDialog"));
     setWindowTitle(tr("設定"));
+    // Wide enough for a SoundFont's whole path in the usual folders.
+    setMinimumWidth(560);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CreateSoundGroup());
     layout->addWidget(CreateLanguageGroup());
@@ -59,6 +61,7 @@ SettingsDialog::SettingsDialog(SoundSetup& sound, QWidget* parent)
     connect(Buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
             &SettingsDialog::ApplyChoices);
     ShowChoice(SoundChoice::Of(sound_.Options()));
+    connect(&sound_, &SoundSetup::Loaded, this, &SettingsDialog::ShowInUse);
     LanguagePM->setCurrentIndex(LanguagePM->findData(EditorSettings().Language()) >= 0
                                     ? LanguagePM->findData(EditorSettings().Language())
                                     : 0);
@@ -167,6 +170,10 @@ void SettingsDialog::ShowChoice(const SoundChoice& choice) {
 }
 
 void SettingsDialog::ShowInUse() {
+    if (!sound_.IsLoaded()) {
+        InUseST->setText(tr("音源を読み込んでいます..."));
+        return;
+    }
     const SoundEngine* engine = sound_.Engine();
     if (engine == nullptr || !engine->status().ok()) {
         InUseST->setText(tr("いまは音が出ません。"));
