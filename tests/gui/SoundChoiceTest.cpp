@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
 
 using korrin::SoundChoice;
 using korrin::SoundSetup;
@@ -41,6 +44,44 @@ private:
     QByteArray old_;
     bool had_;
 };
+
+// A sound device that serves one output at a time, as an ALSA device opened directly does:
+// starting an output while another is open fails, unless `works` is false, when it always does.
+struct ExclusiveDevice {
+    struct Output : korrin::NoteOutput {
+        Output(ExclusiveDevice& device, std::string name)
+            : device_(device), name_(std::move(name)) {
+            ++device_.open;
+        }
+        ~Output() override { --device_.open; }
+        void noteOn(int note, int) override {
+            device_.heard.push_back(name_ + ":" + std::to_string(note));
+        }
+        void noteOff(int) override {}
+        void programChange(int) override {}
+        ExclusiveDevice& device_;
+        std::string name_;
+    };
+
+    SoundSetup::Result Start(const korrin::SoundOptions& options) {
+        ++starts;
+        if (open > 0 || options.audioDriver == "broken") {
+            return {nullptr, QStringLiteral("device busy")};
+        }
+        return {std::make_shared<Output>(*this, options.soundFont), QString()};
+    }
+
+    int open = 0;
+    int starts = 0;
+    std::vector<std::string> heard;
+};
+
+korrin::SoundOptions Named(const char* name, const char* driver = "hw") {
+    korrin::SoundOptions options;
+    options.soundFont = name;
+    options.audioDriver = driver;
+    return options;
+}
 
 } // namespace
 
@@ -157,6 +198,45 @@ private slots:
         status.state = state;
         status.detail = detail.toStdString();
         QCOMPARE(choice.FailureText(status), expected);
+    }
+
+    // The running output holds the device: the new one gets it once the old one lets go, and
+    // when the new one fails even so, the old one is opened again as it was.
+    void apply_freesTheDeviceThenRestores() {
+        ExclusiveDevice device;
+        SoundSetup sound(
+            [&device](const korrin::SoundOptions& options) { return device.Start(options); });
+        QVERIFY(sound.Apply(Named("first")).applied);
+        sound.output()->noteOn(60, 100);
+
+        const SoundSetup::Change change = sound.Apply(Named("second"));
+        QVERIFY(change.applied);
+        QCOMPARE(device.starts, 3); // first, second while first was open, second again
+        QCOMPARE(device.open, 1);
+        QCOMPARE(sound.Options().soundFont, std::string("second"));
+        sound.output()->noteOn(62, 100);
+
+        const SoundSetup::Change failed = sound.Apply(Named("third", "broken"));
+        QVERIFY(!failed.applied);
+        QCOMPARE(failed.status.state, SoundState::NoAudioDevice);
+        QCOMPARE(failed.status.detail, std::string("device busy"));
+        QCOMPARE(device.open, 1);
+        QCOMPARE(sound.Options().soundFont, std::string("second"));
+        QVERIFY(sound.Problem().isEmpty());
+        sound.output()->noteOn(64, 100);
+        QCOMPARE(device.heard, (std::vector<std::string>{"first:60", "second:62", "second:64"}));
+    }
+
+    // Nothing sounded before: there is nothing to let go or to restore.
+    void apply_failingWithNothingRunningKeepsSilence() {
+        ExclusiveDevice device;
+        SoundSetup sound(
+            [&device](const korrin::SoundOptions& options) { return device.Start(options); });
+        QVERIFY(!sound.Apply(Named("first", "broken")).applied);
+        QCOMPARE(device.starts, 1);
+        QVERIFY(sound.Engine() == nullptr);
+        sound.output()->noteOn(60, 100);
+        QVERIFY(device.heard.empty());
     }
 
     void drivers_offeredInOrderAndNamed() {
