@@ -18,8 +18,8 @@
 namespace korrin {
 namespace {
 
-constexpr int kDefaultPeriodSize = 256;
-constexpr int kPeriods = 2;
+constexpr int kDefaultPeriodSize = SoundOptions::kDefaultPeriodSize;
+constexpr int kPeriods = SoundOptions::kPeriods;
 // Steps are handed to the sequencer this long before their time, plus two driver buffers:
 // enough that the synthesizer has them before it renders the block they fall in.
 constexpr double kMinimumLeadMs = 100.0;

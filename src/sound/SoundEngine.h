@@ -41,6 +41,7 @@ public:
     // resulting status (a GUI posts it to its own thread).
     void startInBackground(std::function<void(const SoundStatus&)> onReady = {});
     SoundStatus status() const;
+    const SoundOptions& options() const { return options_; }
 
     // NoteOutput: channel 0 of the synthesizer; silent until started.
     void noteOn(int note, int velocity) override;

@@ -95,6 +95,26 @@ SoundFontLocator::Result SoundFontLocator::Find(const std::string& explicitPath)
     return result;
 }
 
+std::vector<std::string> SoundFontLocator::FindAll() {
+    std::vector<std::string> found;
+    const auto add = [&found](const std::string& path) {
+        if (IsReadableFile(path) && std::find(found.begin(), found.end(), path) == found.end()) {
+            found.push_back(path);
+        }
+    };
+    if (const char* fromEnvironment = std::getenv("KORRINMUSIC_SOUNDFONT")) {
+        add(fromEnvironment);
+    }
+    add(FluidDefaultSoundFont());
+    add("/usr/share/sounds/sf2/default-GM.sf2");
+    for (const std::string& directory : SearchDirectories()) {
+        for (const std::string& path : SoundFontsIn(directory)) {
+            add(path);
+        }
+    }
+    return found;
+}
+
 std::string SoundFontLocator::NotFoundMessage(const Result& result) {
     std::string message = "No General MIDI SoundFont found (looked at ";
     for (std::size_t i = 0; i < result.searched.size(); ++i) {

@@ -19,6 +19,9 @@ public:
 
     // `explicitPath`, when not empty, is the only candidate (a user's --soundfont).
     static Result Find(const std::string& explicitPath = {});
+    // Every SoundFont file the search would look at and that exists, in the order Find tries
+    // them, each path once: what a user may choose from.
+    static std::vector<std::string> FindAll();
     // The message for a user when nothing was found.
     static std::string NotFoundMessage(const Result& result);
 };

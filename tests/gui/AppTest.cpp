@@ -189,11 +189,12 @@ private slots:
         for (QAction* action : edit->actions()) {
             names << action->objectName();
         }
-        QCOMPARE(names, (QStringList{"EditUndo", "EditRedo", "UntitledMenu1", "EditCut", "EditCopy",
-                                     "EditPaste", "EditClear", "UntitledMenu0", "EditSelectAll",
-                                     "UntitledSeparator", "AppleAboutKorrinMusic",
-                                     "EditTransposeSeparator", "EditSemitoneUp", "EditSemitoneDown",
-                                     "EditOctaveUp", "EditOctaveDown"}));
+        QCOMPARE(names,
+                 (QStringList{"EditUndo", "EditRedo", "UntitledMenu1", "EditCut", "EditCopy",
+                              "EditPaste", "EditClear", "UntitledMenu0", "EditSelectAll",
+                              "EditPreferencesSeparator", "EditPreferences", "UntitledSeparator",
+                              "AppleAboutKorrinMusic", "EditTransposeSeparator", "EditSemitoneUp",
+                              "EditSemitoneDown", "EditOctaveUp", "EditOctaveDown"}));
         QStringList fileNames;
         for (QAction* action : file->actions()) {
             fileNames << action->objectName();
@@ -240,6 +241,8 @@ private slots:
                                << "消去" << QKeySequence();
         QTest::newRow("select all") << "EditSelectAll"
                                     << "すべてを選択" << QKeySequence(QStringLiteral("Ctrl+A"));
+        QTest::newRow("settings") << "EditPreferences"
+                                  << "設定..." << QKeySequence(QStringLiteral("Ctrl+,"));
         QTest::newRow("about") << "AppleAboutKorrinMusic"
                                << "KorrinMusicについて..." << QKeySequence();
         QTest::newRow("semitone up") << "EditSemitoneUp"
@@ -277,6 +280,20 @@ private slots:
         QCOMPARE(Bar()->Item(QStringLiteral("EditRedo"))->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
                                       QKeySequence(QStringLiteral("Ctrl+Y"))}));
+    }
+
+    // One settings dialog, however often the item is chosen.
+    void menus_settingsOpensOneDialog() {
+        Bar()->Item(QStringLiteral("EditPreferences"))->trigger();
+        Bar()->Item(QStringLiteral("EditPreferences"))->trigger();
+        QList<QWidget*> dialogs;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QLatin1String("SettingsDialog") && window->isVisible()) {
+                dialogs << window;
+            }
+        }
+        QCOMPARE(dialogs.size(), 1);
+        dialogs.front()->close();
     }
 
     // Undo and Redo act on the editor's history, also while another control has the focus,

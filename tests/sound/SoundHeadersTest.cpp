@@ -1,5 +1,6 @@
 // The sound library's headers keep FluidSynth to themselves: the GUI and the CLI include them
 // without FluidSynth's types, and build while FluidSynth is linked only into the library.
+#include "sound/AudioDriverList.h"
 #include "sound/DeferredNoteOutput.h"
 #include "sound/FluidLog.h"
 #include "sound/OfflineRenderer.h"

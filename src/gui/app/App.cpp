@@ -4,6 +4,8 @@
 #include "app/HelpWindow.h"
 #include "app/MenuBar1.h"
 #include "app/ShortcutList.h"
+#include "app/SettingsDialog.h"
+#include "app/SoundChoice.h"
 #include "app/SoundSetup.h"
 #include "app/Translations.h"
 #include "app/Window2.h"
@@ -14,6 +16,7 @@
 #include "editor/EditorFiles.h"
 #include "editor/FieldTransposer.h"
 #include "editor/MusicWindow.h"
+#include "sound/AudioDriverList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -33,10 +36,28 @@ void TransposeMusic(MusicWindow& editor, int semitones) {
     FieldTransposer::Transpose(*editor.EditField2, semitones);
 }
 
+std::unique_ptr<SoundSetup> MakeSoundSetup(SoundSetup::Loader loader) {
+    return loader ? std::make_unique<SoundSetup>(std::move(loader))
+                  : std::make_unique<SoundSetup>();
+}
+
+// The sound chosen in the settings dialog last time; FluidSynth is asked for its drivers only
+// when one was chosen.
+SoundOptions SavedSoundOptions() {
+    const SoundChoice saved = SoundChoice::Saved(EditorSettings());
+    QStringList drivers;
+    if (!saved.driver.isEmpty()) {
+        for (const std::string& driver : AudioDriverList::Available()) {
+            drivers << QString::fromStdString(driver);
+        }
+    }
+    return SoundChoice::StartOptions(saved, drivers);
+}
+
 } // namespace
 
 App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
-    : QApplication(argc, argv), sound_(std::make_unique<SoundSetup>(std::move(soundLoader))) {
+    : QApplication(argc, argv), sound_(MakeSoundSetup(std::move(soundLoader))) {
     setOrganizationName(QStringLiteral("KorrinMusic"));
     setApplicationName(QStringLiteral("KorrinMusic"));
     setApplicationVersion(QStringLiteral(KORRIN_VERSION));
@@ -51,7 +72,7 @@ App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
     }
     InitModule1();
     // The SoundFont loads while the welcome window shows, never on the way to its first paint.
-    sound_->StartLoading();
+    sound_->StartLoading(SavedSoundOptions());
     menuBar_ = new MenuBar1();
     connect(menuBar_->AppleAboutKorrinMusic(), &QAction::triggered, this,
             &App::AppleAboutKorrinMusic_Action);
@@ -62,6 +83,8 @@ App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
     connect(menuBar_->Item(QStringLiteral("HelpShortcuts")), &QAction::triggered, this,
             &App::ShowShortcuts);
     connect(menuBar_.data(), &MenuBar1::EnableMenuItems, this, &App::EnableMenuItems);
+    connect(menuBar_->Item(QStringLiteral("EditPreferences")), &QAction::triggered, this,
+            &App::EditPreferences_Action);
     // The file and export commands act on the open editor, if any.
     const auto onEditor = [this](const char* item, void (*command)(MusicWindow&)) {
         connect(menuBar_->Item(QString::fromLatin1(item)), &QAction::triggered, this, [command] {
@@ -90,6 +113,7 @@ App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
 
 App::~App() {
     // The editor joins its playback thread before the sound engine goes away.
+    delete settingsDialog_.data();
     delete MusicWindow::Existing();
     delete Window2::Existing();
     helpWindow_.reset();
@@ -201,6 +225,16 @@ void App::ShowShortcuts() {
 bool App::AppleAboutKorrinMusic_Action() {
     Window2::Instance()->ShowAbout();
     return true;
+}
+
+void App::EditPreferences_Action() {
+    if (settingsDialog_.isNull()) {
+        settingsDialog_ = new SettingsDialog(*sound_, MusicWindow::Existing());
+        settingsDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    settingsDialog_->show();
+    settingsDialog_->raise();
+    settingsDialog_->activateWindow();
 }
 
 void App::ShowSoundProblem() {

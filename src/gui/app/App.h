@@ -12,13 +12,15 @@ namespace korrin {
 
 class HelpWindow;
 class MusicWindow;
+class SettingsDialog;
 
 // The application: builds the globals, the MIDI file type and the menu bar, and at the start
 // of the event loop shows the welcome window and then the editor.
 class App : public QApplication {
     Q_OBJECT
 public:
-    App(int& argc, char** argv, SoundSetup::Loader soundLoader = SoundSetup::EngineLoader());
+    // Without `soundLoader`, the synthesizer starts with the sound chosen in the settings.
+    App(int& argc, char** argv, SoundSetup::Loader soundLoader = {});
     ~App() override;
 
     static App* Instance();
@@ -37,6 +39,8 @@ public:
     void ShowShortcuts();
     // The window both show in; created on first use.
     HelpWindow& Help();
+    // Edit > Settings: opens the settings dialog, or brings the open one to the front.
+    void EditPreferences_Action();
 
 private:
     void ShowSoundProblem();
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<SoundSetup> sound_;
     std::unique_ptr<HelpWindow> helpWindow_;
     bool soundProblemShown_ = false;
+    QPointer<SettingsDialog> settingsDialog_;
 };
 
 } // namespace korrin

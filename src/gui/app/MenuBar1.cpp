@@ -119,6 +119,16 @@ void MenuBar1::BuildEditMenu() {
     AddSeparator(edit, "UntitledMenu0");
     bind(AddItem(edit, "EditSelectAll", tr("すべてを選択"), QKeySequence(Qt::CTRL | Qt::Key_A)),
          Command::SelectAll);
+    // Preferences sit in the Edit menu, as on most Linux desktops. QKeySequence::Preferences is
+    // empty outside macOS, so Ctrl+, is given too.
+    AddSeparator(edit, "EditPreferencesSeparator");
+    QAction* preferences = AddItem(edit, "EditPreferences", tr("設定..."), QKeySequence());
+    QList<QKeySequence> preferenceKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (!preferenceKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Comma))) {
+        preferenceKeys << QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    }
+    preferences->setShortcuts(preferenceKeys);
+    preferences->setMenuRole(QAction::PreferencesRole);
     AddSeparator(edit, "UntitledSeparator");
     QAction* about =
         AddItem(edit, "AppleAboutKorrinMusic", tr("KorrinMusicについて..."), QKeySequence());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "sound/DeferredNoteOutput.h"
+#include "sound/SoundOptions.h"
+#include "sound/SoundStatus.h"
 
 #include <QObject>
 #include <QString>
@@ -10,10 +12,11 @@
 
 namespace korrin {
 
-struct SoundStatus;
+class SoundEngine;
 
 // Owns the program's sound engine. Loading a SoundFont takes up to half a second, so it runs on
-// a worker thread while the welcome window shows; until it is done, output() is silent.
+// a worker thread while the welcome window shows; until it is done, output() is silent. The
+// settings dialog may later restart it with other options (Apply); output() stays the same.
 class SoundSetup : public QObject {
     Q_OBJECT
 public:
@@ -21,33 +24,65 @@ public:
         std::shared_ptr<NoteOutput> engine; // null when no sound at all is possible
         QString problem;                    // what is missing and how to fix it; empty if none
     };
+    // Makes the sound for the options given.
+    using Starter = std::function<Result(const SoundOptions&)>;
+    // Makes the sound whatever the options (tests).
     using Loader = std::function<Result()>;
 
     // The synthesizer of the sound layer, with its SoundFont and audio driver.
-    static Loader EngineLoader();
+    static Result StartEngine(const SoundOptions& options);
     // What the user is told when the synthesizer cannot sound; empty when it can.
     static QString ProblemText(const SoundStatus& status);
 
-    explicit SoundSetup(Loader loader = EngineLoader());
+    // After trying to start the sound with new options: what to do with the result.
+    enum class Next {
+        Adopt,             // the new sound works: it replaces the running one
+        RetryAfterRelease, // the device may be held by the running sound: free it, try again
+        KeepCurrent,       // the running sound was never touched: it stays
+        Restore,           // the running sound was let go: start it again as it was
+    };
+    static Next AfterTry(SoundState tried, SoundState current, bool currentReleased);
+
+    explicit SoundSetup(Starter starter = StartEngine);
+    explicit SoundSetup(Loader loader);
     ~SoundSetup() override;
     SoundSetup(const SoundSetup&) = delete;
     SoundSetup& operator=(const SoundSetup&) = delete;
 
     // What the editor plays on, for the whole run.
     NoteOutput* output() { return &output_; }
-    void StartLoading();
+    void StartLoading(SoundOptions options = {});
     bool IsLoaded() const { return loaded_; }
     QString Problem() const { return problem_; }
+    // The options the running sound was started with.
+    const SoundOptions& Options() const { return options_; }
+    // The running synthesizer, or nullptr when the sound is not one (or not loaded yet).
+    const SoundEngine* Engine() const;
+
+    // Restarts the sound with `options`, on the calling thread (the GUI waits the fraction of
+    // a second a SoundFont takes to load); nothing may be playing on output(). Before
+    // StartLoading, it is the first start. On failure the previous sound stays in force;
+    // `status` is that of the try (state Starting while the first load is still under way,
+    // when nothing was tried).
+    struct Change {
+        bool applied = false;
+        SoundStatus status;
+    };
+    Change Apply(const SoundOptions& options);
 
 signals:
     void Loaded();
 
 private:
     void Finish(Result result);
+    void Adopt(Result result, const SoundOptions& options);
+    void Release();
+    SoundState CurrentState() const;
 
-    Loader loader_;
+    Starter starter_;
     DeferredNoteOutput output_;
     std::shared_ptr<NoteOutput> engine_;
+    SoundOptions options_;
     QString problem_;
     bool loaded_ = false;
     std::thread worker_;

@@ -7,6 +7,10 @@ namespace {
 
 const QString kRecentFiles = QStringLiteral("RecentFiles");
 const QString kWindowPosition = QStringLiteral("Editor/Position");
+const QString kSoundFont = QStringLiteral("sound/soundFont");
+const QString kAudioDriver = QStringLiteral("sound/driver");
+const QString kPeriodSize = QStringLiteral("sound/periodSize");
+const QString kLanguage = QStringLiteral("ui/language");
 
 QString Absolute(const QString& file) {
     return QFileInfo(file).absoluteFilePath();
@@ -83,6 +87,35 @@ std::optional<QPoint> EditorSettings::WindowPosition() const {
 
 void EditorSettings::SetWindowPosition(QPoint position) {
     settings_.setValue(kWindowPosition, position);
+}
+
+QString EditorSettings::SoundFont() const {
+    return settings_.value(kSoundFont).toString();
+}
+
+QString EditorSettings::AudioDriver() const {
+    return settings_.value(kAudioDriver).toString();
+}
+
+int EditorSettings::PeriodSize() const {
+    bool ok = false;
+    const int frames = settings_.value(kPeriodSize).toInt(&ok);
+    return ok ? frames : 0;
+}
+
+void EditorSettings::SetSound(const QString& soundFont, const QString& driver, int periodSize) {
+    settings_.setValue(kSoundFont, soundFont);
+    settings_.setValue(kAudioDriver, driver);
+    settings_.setValue(kPeriodSize, periodSize);
+}
+
+QString EditorSettings::Language() const {
+    const QString language = settings_.value(kLanguage).toString();
+    return language == QLatin1String("en") ? language : QStringLiteral("ja");
+}
+
+void EditorSettings::SetLanguage(const QString& language) {
+    settings_.setValue(kLanguage, language);
 }
 
 } // namespace korrin

@@ -1,0 +1,256 @@
+// The settings dialog on the real synthesizer: FluidSynth's "file" driver stands in for a
+// sound card, TimGM6mb (timgm6mb-soundfont) and a copy of it are the SoundFonts to switch
+// between, and the PulseAudio driver pointed at a server that does not exist is one that fails.
+#include "app/SettingsDialog.h"
+
+#include "AnsweringMessageBoxes.h"
+#include "app/SoundChoice.h"
+#include "app/SoundSetup.h"
+#include "common/EditorSettings.h"
+#include "editor/MusicStringField.h"
+#include "editor/MusicWindow.h"
+#include "sound/AudioDriverList.h"
+#include "sound/SoundEngine.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using korrin::SettingsDialog;
+using korrin::SoundChoice;
+using korrin::SoundOptions;
+
+namespace {
+
+const QString kSoundFont = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+
+void Click(SettingsDialog& dialog, QDialogButtonBox::StandardButton button) {
+    dialog.Buttons->button(button)->click();
+}
+
+bool Select(QComboBox* box, const QVariant& data) {
+    const int index = box->findData(data);
+    box->setCurrentIndex(index);
+    return index >= 0;
+}
+
+} // namespace
+
+class SettingsDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    korrin::test::AnsweringMessageBoxes boxes_{QStringLiteral("保存しない")};
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<korrin::SoundSetup> sound_;
+    QString first_; // the SoundFont the sound starts with: a copy of TimGM6mb
+
+    SoundOptions FileDriver(const QString& soundFont) const {
+        SoundOptions options;
+        options.soundFont = soundFont.toStdString();
+        options.audioDriver = "file";
+        options.driverFile = dir_->filePath(QStringLiteral("out.wav")).toStdString();
+        return options;
+    }
+    QString InUseSoundFont() const {
+        return QString::fromStdString(sound_->Engine()->status().soundFont);
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        korrin::MessageBoxes::Install(&boxes_);
+        qunsetenv("KORRINMUSIC_SOUNDFONT");
+        qunsetenv("KORRINMUSIC_AUDIO_DRIVER");
+        // No PulseAudio server answers there, so the pulseaudio driver fails at once.
+        qputenv("PULSE_SERVER", "unix:/nonexistent/korrinmusic-test");
+    }
+    void cleanupTestCase() { korrin::MessageBoxes::Install(nullptr); }
+
+    void init() {
+        if (!QFile::exists(kSoundFont)) {
+            QSKIP("timgm6mb-soundfont is not installed");
+        }
+        dir_ = std::make_unique<QTemporaryDir>();
+        first_ = dir_->filePath(QStringLiteral("first.sf2"));
+        QVERIFY(QFile::copy(kSoundFont, first_));
+        QSettings().clear();
+        boxes_.Clear();
+        sound_ = std::make_unique<korrin::SoundSetup>();
+        const korrin::SoundSetup::Change start = sound_->Apply(FileDriver(first_));
+        QVERIFY2(start.applied, start.status.detail.c_str());
+        QCOMPARE(InUseSoundFont(), first_);
+    }
+    void cleanup() {
+        delete korrin::MusicWindow::Existing(); // joins its playback before the sound goes
+        sound_.reset();
+        dir_.reset();
+    }
+
+    void dialog_showsTheSoundInUseAndTheChoices() {
+        SettingsDialog dialog(*sound_);
+        QCOMPARE(dialog.SoundFontEF->text(), first_);
+        QVERIFY2(dialog.InUseST->text().contains(first_), qPrintable(dialog.InUseST->text()));
+        QCOMPARE(dialog.FoundLB->item(0)->data(Qt::UserRole).toString(), QString());
+        QVERIFY(!dialog.FoundLB->findItems(kSoundFont, Qt::MatchExactly).isEmpty());
+        // Automatic, the desktop drivers FluidSynth has, and the one in use.
+        QCOMPARE(dialog.DriverPM->itemData(0).toString(), QString());
+        QCOMPARE(dialog.DriverPM->currentData().toString(), QStringLiteral("file"));
+        for (int i = 1; i < dialog.DriverPM->count(); ++i) {
+            QVERIFY(korrin::AudioDriverList::Has(
+                dialog.DriverPM->itemData(i).toString().toStdString()));
+        }
+        QVERIFY(Select(dialog.PeriodPM, 512));
+        QCOMPARE(dialog.LatencyST->text(), QStringLiteral("遅れ 約 23.2 ms"));
+        QCOMPARE(dialog.LanguagePM->currentData().toString(), QStringLiteral("ja"));
+        QVERIFY(!dialog.findChildren<QLabel*>().isEmpty());
+        bool toldWhen = false;
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            toldWhen = toldWhen || label->text() == QStringLiteral("次回起動時に反映されます");
+        }
+        QVERIFY(toldWhen);
+    }
+
+    // Each is refused, or needs no restart: the running synthesizer is never touched.
+    void unusableSoundFont_keepsTheRunningOne_data() {
+        QTest::addColumn<QString>("name"); // in the test's folder; "" for the one in use
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unchanged") << "" << QByteArray() << "";
+        QTest::newRow("missing") << "gone.sf2" << QByteArray() << "が見つかりません";
+        QTest::newRow("not a SoundFont") << "notes.sf2" << QByteArray("hello")
+                                         << "はSoundFontファイル（.sf2/.sf3）ではありません";
+    }
+    void unusableSoundFont_keepsTheRunningOne() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        const QString path = name.isEmpty() ? first_ : dir_->filePath(name);
+        if (!contents.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        const korrin::SoundEngine* running = sound_->Engine();
+        SettingsDialog dialog(*sound_);
+        dialog.SoundFontEF->setText(path);
+        Click(dialog, QDialogButtonBox::Apply);
+        QCOMPARE(sound_->Engine(), running);
+        QCOMPARE(InUseSoundFont(), first_);
+        QVERIFY(sound_->Engine()->status().ok());
+        if (message.isEmpty()) {
+            QCOMPARE(boxes_.warnings, QStringList());
+            return;
+        }
+        QCOMPARE(boxes_.warnings.size(), 1);
+        QVERIFY2(boxes_.warnings.front().contains(path + QStringLiteral("」") + message),
+                 qPrintable(boxes_.warnings.front()));
+        QVERIFY(boxes_.warnings.front().contains(QStringLiteral("前の設定のまま続けます")));
+        QVERIFY(!QSettings().contains(QStringLiteral("sound/soundFont")));
+    }
+
+    void validSoundFont_restartsTheSynthesizer() {
+        const korrin::SoundEngine* running = sound_->Engine();
+        SettingsDialog dialog(*sound_);
+        // Chosen from the list of those found.
+        QList<QListWidgetItem*> found = dialog.FoundLB->findItems(kSoundFont, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        dialog.FoundLB->setCurrentItem(found.front());
+        QCOMPARE(dialog.SoundFontEF->text(), kSoundFont);
+        Click(dialog, QDialogButtonBox::Apply);
+        QCOMPARE(boxes_.warnings, QStringList());
+        QVERIFY(sound_->Engine() != running);
+        QCOMPARE(InUseSoundFont(), kSoundFont);
+        QVERIFY(sound_->Engine()->status().ok());
+        QCOMPARE(sound_->Engine()->status().audioDriver, std::string("file"));
+        QVERIFY2(dialog.InUseST->text().contains(kSoundFont), qPrintable(dialog.InUseST->text()));
+        QCOMPARE(QSettings().value(QStringLiteral("sound/soundFont")).toString(), kSoundFont);
+    }
+
+    void failingDriver_keepsThePreviousSound() {
+        SettingsDialog dialog(*sound_);
+        if (!Select(dialog.DriverPM, QStringLiteral("pulseaudio"))) {
+            QSKIP("this FluidSynth has no PulseAudio driver");
+        }
+        dialog.SoundFontEF->setText(kSoundFont);
+        Click(dialog, QDialogButtonBox::Apply);
+        QCOMPARE(boxes_.warnings.size(), 1);
+        const QString warning = boxes_.warnings.front();
+        QVERIFY2(warning.contains(QStringLiteral("「PulseAudio」で音を出せませんでした")),
+                 qPrintable(warning));
+        QVERIFY(warning.contains(QStringLiteral("前の設定のまま続けます")));
+        const korrin::SoundStatus status = sound_->Engine()->status();
+        QVERIFY2(status.ok(), status.detail.c_str());
+        QCOMPARE(QString::fromStdString(status.soundFont), first_);
+        QCOMPARE(status.audioDriver, std::string("file"));
+        QCOMPARE(QString::fromStdString(sound_->Options().soundFont), first_);
+        QVERIFY(sound_->Problem().isEmpty());
+        QVERIFY(!QSettings().contains(QStringLiteral("sound/driver")));
+    }
+
+    void choices_outliveTheDialogAndTheRun() {
+        {
+            SettingsDialog dialog(*sound_);
+            dialog.SoundFontEF->setText(kSoundFont);
+            QVERIFY(Select(dialog.PeriodPM, 512));
+            QVERIFY(Select(dialog.LanguagePM, QStringLiteral("en")));
+            Click(dialog, QDialogButtonBox::Ok);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(sound_->Options().periodSize, 512);
+        SettingsDialog again(*sound_);
+        QCOMPARE(again.Chosen(), (SoundChoice{kSoundFont, QStringLiteral("file"), 512}));
+        QCOMPARE(again.ChosenLanguage(), QStringLiteral("en"));
+        QCOMPARE(QSettings().value(QStringLiteral("ui/language")).toString(), QStringLiteral("en"));
+        // The next run starts with them; the file driver, no desktop's, is left to the default.
+        QStringList drivers;
+        for (const std::string& driver : korrin::AudioDriverList::Available()) {
+            drivers << QString::fromStdString(driver);
+        }
+        SoundOptions next =
+            SoundChoice::StartOptions(SoundChoice::Saved(korrin::EditorSettings()), drivers);
+        QCOMPARE(QString::fromStdString(next.soundFont), kSoundFont);
+        QCOMPARE(next.periodSize, 512);
+        QCOMPARE(next.audioDriver, std::string());
+        next.audioDriver = "file";
+        next.driverFile = dir_->filePath(QStringLiteral("next.wav")).toStdString();
+        korrin::SoundSetup nextRun;
+        QVERIFY(nextRun.Apply(next).applied);
+        QCOMPARE(QString::fromStdString(nextRun.Engine()->status().soundFont), kSoundFont);
+    }
+
+    void apply_stopsThePlaybackFirst() {
+        korrin::MusicWindow* editor = korrin::MusicWindow::Instance(sound_->output());
+        editor->EditField2->setPlainText(QStringLiteral("0O4") +
+                                         QStringLiteral("CDEFGAB").repeated(40));
+        // From the caret, the playback starts at once, with no copy made in the background.
+        editor->EditField2->setTextCursor({0, 0});
+        editor->PlayFromCaret(false);
+        QVERIFY(editor->kestoNotePlayer.isPlaying());
+        QCOMPARE(editor->PushButton1->text(), QStringLiteral("停止"));
+        SettingsDialog dialog(*sound_, editor);
+        dialog.SoundFontEF->setText(kSoundFont);
+        Click(dialog, QDialogButtonBox::Apply);
+        QCOMPARE(boxes_.warnings, QStringList());
+        QVERIFY(!editor->kestoNotePlayer.isPlaying());
+        QCOMPARE(editor->PushButton1->text(), QStringLiteral("再生"));
+        QCOMPARE(InUseSoundFont(), kSoundFont);
+        // It plays again, on the new synthesizer.
+        editor->PlayFromCaret(false);
+        QVERIFY(editor->kestoNotePlayer.isPlaying());
+        editor->PlayFromCaret(false);
+        QVERIFY(!editor->kestoNotePlayer.isPlaying());
+    }
+};
+
+QTEST_MAIN(SettingsDialogTest)
+#include "SettingsDialogTest.moc"
