@@ -22,6 +22,7 @@ void PianoRollModel::Clear() {
     sources_.clear();
     edits_.clear();
     textKnown_ = true;
+    notePitches_.reset();
 }
 
 void PianoRollModel::Reset(Parse parse) {
@@ -46,6 +47,13 @@ void PianoRollModel::Reset(Parse parse) {
         startMs_.push_back(at);
         pitch_.push_back((*parse.pitch)[entry]);
         std::uint8_t flags = (*parse.velocity)[entry] > 0 ? 0 : kRest;
+        if (flags == 0) {
+            const std::int32_t row = std::clamp(pitch_.back(), kLowestRow, kHighestRow);
+            PitchRange& range =
+                notePitches_ ? *notePitches_ : notePitches_.emplace(PitchRange{row, row});
+            range.lowest = std::min(range.lowest, row);
+            range.highest = std::max(range.highest, row);
+        }
         SourceRange source = parse.sources[entry];
         if (source.empty()) {
             // Kept in text order, so that positions can be searched for.

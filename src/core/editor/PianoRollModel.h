@@ -45,6 +45,13 @@ public:
     void Clear();
 
     std::size_t EntryCount() const { return pitch_.size(); }
+    // The lowest and highest pitch of the notes (not rests), clamped to the rows; nothing
+    // without notes.
+    struct PitchRange {
+        std::int32_t lowest = kLowestRow;
+        std::int32_t highest = kHighestRow;
+    };
+    std::optional<PitchRange> NotePitches() const { return notePitches_; }
 
     // Heard milliseconds = milliseconds at speed 1.0 / speed. Not positive: left as it is.
     void setSpeed(double speed);
@@ -145,6 +152,7 @@ private:
     std::vector<SourceRange> sources_; // positions in the parsed text; never decreasing
     std::vector<Edit> edits_;          // since the parse, in the order they were made
     bool textKnown_ = true;
+    std::optional<PitchRange> notePitches_;
     double speed_ = 1.0;
     double pixelsPerSecond_ = kDefaultPixelsPerSecond;
     double rowHeight_ = kDefaultRowHeight;

@@ -74,6 +74,9 @@ TEST(PianoRollModelTest, NotesLieWhereTheyAreHeardAtTheZoomAndSpeed) {
     EXPECT_DOUBLE_EQ(roll.model.NoteOf(1).rect.y, (127 - 48) * 6.0);
     EXPECT_DOUBLE_EQ(roll.model.NoteOf(2).rect.y, (127 - 50) * 6.0);
     EXPECT_DOUBLE_EQ(roll.model.ContentHeight(), 128 * 6.0);
+    ASSERT_TRUE(roll.model.NotePitches());
+    EXPECT_EQ(roll.model.NotePitches()->lowest, 48);
+    EXPECT_EQ(roll.model.NotePitches()->highest, 52) << "the rest has no pitch";
 }
 
 TEST(PianoRollModelTest, APointOnANoteFindsItsTextAndNothingElseDoes) {
@@ -164,6 +167,9 @@ TEST(PianoRollModelTest, NotesOutsideTheMidiRangeLieOnTheEdgeRowMarked) {
     EXPECT_EQ(below.edge, PianoRollModel::Edge::Below);
     EXPECT_DOUBLE_EQ(below.rect.y, 127 * 4.0);
     EXPECT_TRUE(below.marked);
+    ASSERT_TRUE(roll.model.NotePitches());
+    EXPECT_EQ(roll.model.NotePitches()->lowest, 0);
+    EXPECT_EQ(roll.model.NotePitches()->highest, 127);
     // Still found where they are drawn.
     EXPECT_EQ(roll.model.NoteAt(CentreX(above), CentreY(above)), 2u);
     EXPECT_EQ(roll.model.NoteAt(CentreX(below), CentreY(below)), 3u);
@@ -269,6 +275,7 @@ TEST(PianoRollModelTest, AnEmptyParseHasNothingToFind) {
     EXPECT_EQ(roll.model.EntryCount(), 0u);
     EXPECT_DOUBLE_EQ(roll.model.ContentWidth(), 0.0);
     EXPECT_TRUE(roll.model.EntriesInX(0, 100).empty());
+    EXPECT_EQ(roll.model.NotePitches(), std::nullopt);
     EXPECT_EQ(roll.model.NoteAt(1, 1), std::nullopt);
     EXPECT_EQ(roll.model.EntryAtText(1), std::nullopt);
     EXPECT_EQ(roll.model.TextAcross(0, 100), std::nullopt);
