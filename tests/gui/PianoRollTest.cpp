@@ -201,9 +201,23 @@ private slots:
         QCOMPARE(model().TextOf(5), (korrin::SourceRange{11, 12}));
         // The field has its colours and marks all the same.
         QCOMPARE(w().EditField2->characterStyles().size(), std::size_t{12});
+        // While the roll shows, the editor's worker makes its notes along with each parse, and
+        // the roll takes them as they are.
+        w().EditField2->setPlainText(QStringLiteral("O4 C D E"));
+        QVERIFY(w().Parse().workerStep());
+        auto parsed = korrin::MusicStringParse::Parse(w().EditField2->toPlainText(),
+                                                      w().Parse().generation());
+        w().Parse().workerStep()(*parsed);
+        QVERIFY(parsed->roll);
+        QCOMPARE(parsed->roll->EntryCount(), std::size_t{3});
+        w().Parse().onParsed(parsed);
+        QCOMPARE(model().EntryCount(), std::size_t{3});
+        QVERIFY2(parsed->roll->EntryCount() == 0, "moved, not made again");
         // A parse of an older text is left alone.
         w().Parse().onParsed(korrin::MusicStringParse::Parse(QStringLiteral("C"), 1));
-        QCOMPARE(model().EntryCount(), std::size_t{5});
+        QCOMPARE(model().EntryCount(), std::size_t{3});
+        roll().hide();
+        QVERIFY(!w().Parse().workerStep());
     }
 
     void marks_areTheFieldsDiagnostics() {

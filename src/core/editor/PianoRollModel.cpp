@@ -75,6 +75,17 @@ void PianoRollModel::Reset(Parse parse) {
     }
 }
 
+void PianoRollModel::TakeEntriesFrom(PianoRollModel& built) {
+    startMs_ = std::move(built.startMs_);
+    pitch_ = std::move(built.pitch_);
+    flags_ = std::move(built.flags_);
+    sources_ = std::move(built.sources_);
+    edits_ = std::move(built.edits_);
+    textKnown_ = built.textKnown_;
+    notePitches_ = built.notePitches_;
+    built.Clear();
+}
+
 void PianoRollModel::setSpeed(double speed) {
     if (speed > 0.0 && std::isfinite(speed)) {
         speed_ = speed;

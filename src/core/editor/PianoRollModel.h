@@ -43,6 +43,9 @@ public:
     };
     void Reset(Parse parse);
     void Clear();
+    // Takes over the entries `built` was Reset with (moved, not copied: a model of a long text
+    // can be made on another thread), keeping this model's speed, zoom and row height.
+    void TakeEntriesFrom(PianoRollModel& built);
 
     std::size_t EntryCount() const { return pitch_.size(); }
     // The lowest and highest pitch of the notes (not rests), clamped to the rows; nothing

@@ -120,6 +120,8 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
 
 MusicWindow::~MusicWindow() {
     StopAndWaitForPlayback();
+    // Before the parse and the field it follows.
+    delete pianoRoll_;
 }
 
 QWidget* MusicWindow::content() const {

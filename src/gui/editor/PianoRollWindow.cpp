@@ -103,10 +103,10 @@ void PianoRollWindow::ShowRoll() {
     Refresh();
 }
 
-// Draws the roll anew from `parsed`, if it is the parse of the text as it is now.
-void PianoRollWindow::Take(const ParsedMusicString& parsed) {
-    if (parsed.generation != editor_.Parse().generation() || !parsed.box || !parsed.positions) {
-        return;
+std::shared_ptr<PianoRollModel> PianoRollWindow::BuildModel(const ParsedMusicString& parsed) {
+    auto model = std::make_shared<PianoRollModel>();
+    if (!parsed.box || !parsed.positions) {
+        return model;
     }
     const MusicBox& box = *parsed.box;
     const Utf8Positions& positions = *parsed.positions;
@@ -125,8 +125,19 @@ void PianoRollWindow::Take(const ParsedMusicString& parsed) {
         parse.marks.push_back(
             {static_cast<std::size_t>(mark.begin), static_cast<std::size_t>(mark.end)});
     }
+    model->Reset(std::move(parse));
+    return model;
+}
+
+// Draws the roll anew from `parsed`, if it is the parse of the text as it is now. A parse the
+// worker made while the window was open brings its notes ready; others are read here.
+void PianoRollWindow::Take(const ParsedMusicString& parsed) {
+    if (parsed.generation != editor_.Parse().generation()) {
+        return;
+    }
+    const std::shared_ptr<PianoRollModel> built = parsed.roll ? parsed.roll : BuildModel(parsed);
     const bool first = generation_ == 0;
-    view_->model().Reset(std::move(parse));
+    view_->model().TakeEntriesFrom(*built);
     generation_ = parsed.generation;
     view_->setPlayingEntry(0);
     view_->ModelChanged();
@@ -150,6 +161,7 @@ void PianoRollWindow::Refresh() {
     QPointer<PianoRollWindow> self(this);
     parser_->Run([text = field->toPlainText(), generation = editor_.Parse().generation(), self] {
         std::shared_ptr<ParsedMusicString> parsed = MusicStringParse::Parse(text, generation);
+        parsed->roll = BuildModel(*parsed);
         return std::function<void()>([self, parsed] {
             if (self) {
                 self->Take(*parsed);
@@ -216,7 +228,15 @@ void PianoRollWindow::NoteClicked(std::size_t entry) {
     }
 }
 
+// While the window shows, the editor's worker makes the roll's notes with every parse.
+void PianoRollWindow::showEvent(QShowEvent* event) {
+    editor_.Parse().setWorkerStep(
+        [](ParsedMusicString& parsed) { parsed.roll = BuildModel(parsed); });
+    QWidget::showEvent(event);
+}
+
 void PianoRollWindow::hideEvent(QHideEvent* event) {
+    editor_.Parse().setWorkerStep(nullptr);
     SaveGeometry();
     QWidget::hideEvent(event);
 }

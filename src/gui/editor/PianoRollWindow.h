@@ -12,6 +12,7 @@ namespace korrin {
 
 class BackgroundTask;
 class MusicWindow;
+class PianoRollModel;
 class PianoRollView;
 struct ParsedMusicString;
 
@@ -48,7 +49,11 @@ public:
     // The picture's bytes in the format `svg` says; empty when there is nothing to draw.
     QByteArray Picture(bool svg);
 
+    // The roll's notes of a parse, with the text positions in characters; any thread.
+    static std::shared_ptr<PianoRollModel> BuildModel(const ParsedMusicString& parsed);
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

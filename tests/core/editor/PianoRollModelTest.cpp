@@ -270,6 +270,20 @@ TEST(PianoRollModelTest, TooManyEditsBeforeTheNextParseStopTheTextBeingFollowed)
     EXPECT_EQ(roll.model.NoteAt(CentreX(note), CentreY(note)), 2u);
 }
 
+TEST(PianoRollModelTest, EntriesMadeElsewhereAreTakenAtTheViewsZoomAndSpeed) {
+    Roll built("4C D");
+    Roll shown("E");
+    shown.model.setSpeed(2.0);
+    shown.model.setPixelsPerSecond(400);
+    shown.model.TextReplaced(0, 0, 1);
+    shown.model.TakeEntriesFrom(built.model);
+    EXPECT_EQ(shown.model.EntryCount(), 2u);
+    EXPECT_EQ(shown.model.pendingEdits(), 0u);
+    EXPECT_EQ(shown.model.TextOf(2), (SourceRange{3, 4}));
+    EXPECT_DOUBLE_EQ(shown.model.NoteOf(2).rect.x, Notation::DigitMs(4) / 2.0 * 0.4);
+    EXPECT_EQ(built.model.EntryCount(), 0u);
+}
+
 TEST(PianoRollModelTest, AnEmptyParseHasNothingToFind) {
     Roll roll("xyz");
     EXPECT_EQ(roll.model.EntryCount(), 0u);
