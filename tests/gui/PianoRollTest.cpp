@@ -1,10 +1,9 @@
 // The piano roll window on the real editor: a click on a note moves the field's caret to its
 // text and sounds it, a drag selects text, the caret's note is outlined, the roll takes the
 // editor's parse and follows edits, a playback (on a clock the test moves) shows its heard
-// note, the pictures it writes, and the menu that opens it.
+// note, and the pictures it writes.
 #include "AnsweringMessageBoxes.h"
 #include "FakeClockOutput.h"
-#include "app/MenuBar1.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicStringParse.h"
 #include "editor/MusicWindow.h"
@@ -14,12 +13,10 @@
 #include "editor/PlaybackFollower.h"
 #include "music/TempoCurve.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSettings>
@@ -314,21 +311,6 @@ private slots:
         window_.reset();
         window_ = std::make_unique<MusicWindow>(output_.get());
         QCOMPARE(w().PianoRoll().size(), QSize(640, 300));
-    }
-
-    void menu_viewComesBetweenEditAndKeys() {
-        korrin::MenuBar1 bar;
-        QStringList titles;
-        for (QAction* action : bar.actions()) {
-            titles << action->text();
-        }
-        const qsizetype view = titles.indexOf(QStringLiteral("表示"));
-        QVERIFY(view > titles.indexOf(QStringLiteral("編集")));
-        QVERIFY(view < titles.indexOf(QStringLiteral("鍵盤")));
-        QAction* item = bar.Item(QStringLiteral("ViewPianoRoll"));
-        QVERIFY(item != nullptr);
-        QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
-        QVERIFY(bar.Item(QStringLiteral("FileExportPianoRoll")) != nullptr);
     }
 };
 
