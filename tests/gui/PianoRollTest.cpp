@@ -23,6 +23,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <cmath>
 #include <memory>
 
 using korrin::MusicWindow;
@@ -270,6 +272,41 @@ private slots:
         QCOMPARE(view().playingEntry(), std::size_t{0});
         w().PushButton1_Action();
         QCOMPARE(view().playingEntry(), std::size_t{0});
+    }
+
+    void wheel_scrollsTheKeysShiftScrollsTheTimeCtrlZooms() {
+        QString text = QStringLiteral("O2 4");
+        for (int i = 0; i < 60; ++i) {
+            text += QStringLiteral("CEG>");
+        }
+        Open(text);
+        QScrollBar& across = *view().horizontalScrollBar();
+        QScrollBar& down = *view().verticalScrollBar();
+        across.setValue(400);
+        down.setValue(300);
+        const auto wheel = [this](Qt::KeyboardModifiers modifiers, QPoint angle) {
+            const QPointF at(PianoRollView::kKeysWidth + 100, 50);
+            QWheelEvent event(at, view().viewport()->mapToGlobal(at), QPoint(), angle, Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view().viewport(), &event);
+        };
+        wheel(Qt::NoModifier, QPoint(0, -120));
+        QCOMPARE(across.value(), 400);
+        QVERIFY(down.value() > 300);
+        const int row = down.value();
+        wheel(Qt::ShiftModifier, QPoint(0, -120));
+        QCOMPARE(down.value(), row);
+        QVERIFY(across.value() > 400);
+        wheel(Qt::NoModifier, QPoint(120, 0)); // a sideways wheel
+        QCOMPARE(down.value(), row);
+        QCOMPARE(across.value(), 400);
+        // Zoom: the moment under the pointer stays under it.
+        const double zoom = model().pixelsPerSecond();
+        const double atPointer = model().MsOfX(across.value() + 100);
+        wheel(Qt::ControlModifier, QPoint(0, 120));
+        QCOMPARE(model().pixelsPerSecond(), zoom * PianoRollView::kZoomStep);
+        QVERIFY(std::abs(model().MsOfX(across.value() + 100) - atPointer) < 10.0);
+        QCOMPARE(down.value(), row);
     }
 
     void pictures_areWrittenAsPngAndSvg() {
