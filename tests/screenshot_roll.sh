@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real korrinmusic under Xvfb on a small two-track MIDI file, takes the import
 # dialog's result with OK as a user would, opens the piano roll with Ctrl+R, steps the caret
-# onto a note (Alt+Right) and saves the roll window as a PNG.
+# onto a note (Alt+Right), zooms out with Ctrl+wheel and saves the roll window as a PNG.
 #   tests/screenshot_roll.sh [BUILD_DIR] [OUTPUT.png]
 # Needs xdotool, xwd (x11-apps) and netpbm besides Xvfb.
 set -euo pipefail
@@ -97,6 +97,9 @@ xdotool key ctrl+r
 roll=$(window "^ピアノロール$")
 xdotool windowfocus --sync "$editor"
 xdotool key ctrl+Home alt+Right alt+Right alt+Right alt+Right
+sleep 0.3
+# Ctrl+wheel down over the roll, three steps: the whole melody in view.
+xdotool mousemove --window "$roll" 300 150 keydown ctrl click --repeat 3 --delay 50 5 keyup ctrl
 sleep 1
 
 rm -f "$output"

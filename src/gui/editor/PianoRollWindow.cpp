@@ -43,8 +43,8 @@ PianoRollWindow::PianoRollWindow(MusicWindow& editor)
     setObjectName(QStringLiteral("PianoRollWindow"));
     setWindowTitle(tr("ピアノロール"));
     view_->setObjectName(QStringLiteral("PianoRollView"));
-    hint_->setText(tr("クリック: 音符の位置へ移動して鳴らす　ドラッグ: 選択　ホイール: 上下　"
-                      "Shift+ホイール: 左右　Ctrl+ホイール: 拡大・縮小"));
+    hint_->setText(tr("クリック: 移動して鳴らす　ドラッグ: 選択　ホイール: 上下　"
+                      "Shift+ホイール: 左右　Ctrl+ホイール: 拡大縮小"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(4);
