@@ -4,7 +4,8 @@
 //     and with a 100 KB and a 1 MB music string on one line;
 //     and once more with the 1 MB string coloured and underlined by its parse (a diagnostic
 //     every 64 bytes), which edits must keep in step, and the GUI thread's part of taking
-//     such a parse;
+//     such a parse; then both again with the piano roll open beside the editor (the
+//     keystroke repaints the roll as well);
 //  3. opening a 1 MB melody file in the editor until all of it is in the field and shown.
 // Usage: QT_QPA_PLATFORM=offscreen bench_gui_latency
 #include "common/Pictures.h"
@@ -14,6 +15,8 @@
 #include "editor/MusicStringReading.h"
 #include "editor/MusicWindow.h"
 #include "editor/PianoKeyboard.h"
+#include "editor/PianoRollView.h"
+#include "editor/PianoRollWindow.h"
 #include "io/MelodyFile.h"
 #include "music/NoteOutput.h"
 #include "music/NotePlayer.h"
@@ -135,7 +138,18 @@ bool WaitForColours(korrin::MusicWindow& window) {
     return !window.EditField2->characterStyles().empty();
 }
 
-void Typing(int textBytes, bool coloured = false) {
+// Opens the piano roll and waits until it has drawn the text as it is now.
+bool OpenRoll(korrin::MusicWindow& window) {
+    window.ViewPianoRoll_Action();
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (window.PianoRoll().generation() != window.Parse().generation() &&
+           Clock::now() < deadline) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return window.PianoRoll().generation() == window.Parse().generation();
+}
+
+void Typing(int textBytes, bool coloured = false, bool roll = false) {
     korrin::MusicWindow window;
     const QString text = MusicText(textBytes, coloured);
     window.EditField2->setMusicString(text);
@@ -147,6 +161,9 @@ void Typing(int textBytes, bool coloured = false) {
     if (coloured && !WaitForColours(window)) {
         std::fprintf(stderr, "the parse was not shown\n");
     }
+    if (roll && !OpenRoll(window)) {
+        std::fprintf(stderr, "the piano roll did not take the text\n");
+    }
 
     window.EditField2->setFocus();
     window.EditField2->setCaretOffset(textBytes / 2);
@@ -157,32 +174,45 @@ void Typing(int textBytes, bool coloured = false) {
         const auto start = Clock::now();
         QTest::keyClick(window.EditField2, keys.at(i % keys.size()).toLatin1());
         window.EditField2->viewport()->repaint();
+        if (roll) {
+            window.PianoRoll().View().viewport()->repaint();
+        }
         samples.push_back(Microseconds(Clock::now() - start));
     }
-    char label[64];
-    std::snprintf(label, sizeof label, "keystroke + repaint, %d KB music string%s",
-                  textBytes / 1024, coloured ? ", marked" : "");
+    char label[80];
+    std::snprintf(label, sizeof label, "keystroke + repaint, %d KB music string%s%s",
+                  textBytes / 1024, coloured ? ", marked" : "", roll ? ", piano roll" : "");
     Report(label, samples);
     if (coloured) {
         std::printf("  (%zu marks in the field)\n", window.EditField2->marks().size());
     }
 }
 
-// The GUI thread's share of a parse: taking the worker's styles and marks into the field.
-void TakingAParse(int textBytes) {
+// The GUI thread's share of a parse: taking the worker's styles and marks into the field,
+// and, with the piano roll open, its notes into the roll, as a parse is delivered.
+void TakingAParse(int textBytes, bool roll = false) {
     korrin::MusicWindow window;
     const QString text = MusicText(textBytes, true);
     window.EditField2->setMusicString(text);
     window.EditField2->finishSetting();
+    window.show();
+    if (roll && !OpenRoll(window)) {
+        std::fprintf(stderr, "the piano roll did not take the text\n");
+    }
     std::vector<double> samples;
     for (int i = 0; i < 10; ++i) {
         auto parsed = korrin::MusicStringParse::Parse(text, window.Parse().generation());
+        // What the worker adds to its parse while the roll is open.
+        if (window.Parse().workerStep()) {
+            window.Parse().workerStep()(*parsed);
+        }
         const auto start = Clock::now();
-        window.Reading().Show(*parsed, window.Parse().generation());
+        window.Parse().onParsed(parsed);
         samples.push_back(Microseconds(Clock::now() - start));
     }
-    char label[64];
-    std::snprintf(label, sizeof label, "take a %d KB parse's colours and marks", textBytes / 1024);
+    char label[80];
+    std::snprintf(label, sizeof label, "take a %d KB parse's colours and marks%s", textBytes / 1024,
+                  roll ? ", piano roll" : "");
     Report(label, samples);
 }
 
@@ -228,7 +258,9 @@ int main(int argc, char** argv) {
     Typing(100 * 1024);
     Typing(1024 * 1024);
     Typing(1024 * 1024, true);
+    Typing(1024 * 1024, true, true);
     TakingAParse(1024 * 1024);
+    TakingAParse(1024 * 1024, true);
     OpeningAFile(1024 * 1024, home);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "editor/InstrumentList.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
+#include "editor/PianoRollView.h"
+#include "editor/PianoRollWindow.h"
 #include "sound/SoundStatus.h"
 
 #include <QAbstractButton>
@@ -181,9 +183,12 @@ private slots:
         QMenu* edit = Bar()->EditMenu();
         QCOMPARE(file->title(), QStringLiteral("ファイル"));
         QCOMPARE(edit->title(), QStringLiteral("編集"));
-        QCOMPARE(Bar()->actions().size(), 4);
+        QCOMPARE(Bar()->actions().size(), 5);
         QCOMPARE(Bar()->actions().at(0), file->menuAction());
-        QCOMPARE(Bar()->actions().at(2)->objectName(), QStringLiteral("KeysMenu"));
+        QCOMPARE(Bar()->actions().at(1), edit->menuAction());
+        QCOMPARE(Bar()->actions().at(2)->objectName(), QStringLiteral("ViewMenu"));
+        QCOMPARE(Bar()->actions().at(2)->text(), QStringLiteral("表示"));
+        QCOMPARE(Bar()->actions().at(3)->objectName(), QStringLiteral("KeysMenu"));
         QCOMPARE(Bar()->actions().last()->objectName(), QStringLiteral("HelpMenu"));
         QStringList names;
         for (QAction* action : edit->actions()) {
@@ -203,7 +208,7 @@ private slots:
         QCOMPARE(fileNames,
                  (QStringList{"FileNew", "FileOpen", "FileRecent", "FileOpenSeparator", "FileSave",
                               "FileSaveAs", "FileSaveSeparator", "FileExportMidi", "FileExportWav",
-                              "FileExportSeparator", "FileQuit"}));
+                              "FileExportPianoRoll", "FileExportSeparator", "FileQuit"}));
     }
 
     void menus_captionsAndShortcuts_data() {
@@ -225,6 +230,12 @@ private slots:
                                      << "MIDIファイルに書き出す..." << QKeySequence();
         QTest::newRow("export wav") << "FileExportWav"
                                     << "WAVファイルに書き出す..." << QKeySequence();
+        QTest::newRow("export piano roll")
+            << "FileExportPianoRoll"
+            << "ピアノロールを画像として書き出し..." << QKeySequence();
+        QTest::newRow("view piano roll")
+            << "ViewPianoRoll"
+            << "ピアノロール" << QKeySequence(QStringLiteral("Ctrl+R"));
         QTest::newRow("quit") << "FileQuit"
                               << "&Quit" << QKeySequence(QStringLiteral("Ctrl+Q"));
         QTest::newRow("undo") << "EditUndo"
@@ -274,6 +285,17 @@ private slots:
         if (name != QLatin1String("EditUndo") && name != QLatin1String("EditRedo")) {
             QVERIFY(item->isEnabled());
         }
+    }
+
+    void viewPianoRoll_opensTheRollOfTheEditorsText() {
+        MusicWindow* editor = MusicWindow::Existing();
+        QVERIFY(editor != nullptr);
+        editor->EditField2->setPlainText(QStringLiteral("O4 CDE"));
+        Bar()->Item(QStringLiteral("ViewPianoRoll"))->trigger();
+        korrin::PianoRollWindow& roll = editor->PianoRoll();
+        QVERIFY(roll.isVisible());
+        QCOMPARE(roll.View().model().EntryCount(), std::size_t{3});
+        roll.close();
     }
 
     void menus_redoAlsoOnCtrlY() {

@@ -99,6 +99,9 @@ App::App(int& argc, char** argv, SoundSetup::Loader soundLoader)
     onEditor("FileSaveAs", [](MusicWindow& editor) { editor.Files().SaveAs(); });
     onEditor("FileExportMidi", [](MusicWindow& editor) { editor.FileExportMidi_Action(); });
     onEditor("FileExportWav", [](MusicWindow& editor) { editor.FileExportWav_Action(); });
+    onEditor("FileExportPianoRoll",
+             [](MusicWindow& editor) { editor.FileExportPianoRoll_Action(); });
+    onEditor("ViewPianoRoll", [](MusicWindow& editor) { editor.ViewPianoRoll_Action(); });
     onEditor("EditSemitoneUp", [](MusicWindow& editor) { TransposeMusic(editor, 1); });
     onEditor("EditSemitoneDown", [](MusicWindow& editor) { TransposeMusic(editor, -1); });
     onEditor("EditOctaveUp", [](MusicWindow& editor) { TransposeMusic(editor, 12); });

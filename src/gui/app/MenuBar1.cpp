@@ -15,6 +15,7 @@ MenuBar1::MenuBar1(QWidget* parent) : QMenuBar(parent), editCommands_(new EditCo
     setObjectName(QStringLiteral("MenuBar1"));
     BuildFileMenu();
     BuildEditMenu();
+    BuildViewMenu();
     BuildKeysMenu();
     BuildHelpMenu();
 }
@@ -51,6 +52,7 @@ void MenuBar1::BuildFileMenu() {
     AddSeparator(file, "FileSaveSeparator");
     AddItem(file, "FileExportMidi", tr("MIDIファイルに書き出す..."), QKeySequence());
     AddItem(file, "FileExportWav", tr("WAVファイルに書き出す..."), QKeySequence());
+    AddItem(file, "FileExportPianoRoll", tr("ピアノロールを画像として書き出し..."), QKeySequence());
     AddSeparator(file, "FileExportSeparator");
     QAction* quit = AddItem(file, "FileQuit", tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setMenuRole(QAction::QuitRole);
@@ -148,6 +150,14 @@ void MenuBar1::BuildEditMenu() {
     // Kept up to date between showings too, so that their shortcuts fire only when possible.
     connect(editCommands_, &EditCommands::AvailabilityChanged, this, &MenuBar1::UpdateUndoItems);
     UpdateUndoItems();
+}
+
+void MenuBar1::BuildViewMenu() {
+    auto* view = addMenu(tr("表示"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    view->menuAction()->setObjectName(QStringLiteral("ViewMenu"));
+    // App connects it to the editor.
+    AddItem(view, "ViewPianoRoll", tr("ピアノロール"), QKeySequence(Qt::CTRL | Qt::Key_R));
 }
 
 void MenuBar1::BuildKeysMenu() {

@@ -10,9 +10,10 @@ namespace korrin {
 class EditCommands;
 
 // The application's menu bar: File (new, open, save, save as, the recently used files, export
-// as MIDI or WAV, Quit), Edit (the standard text commands, the About item, and moving the music
-// string a semitone or an octave up or down), Keys (the computer's keyboard as piano) and Help
-// (the user guide, the list of keyboard shortcuts, About). Undo
+// as MIDI or WAV, the piano roll as a picture, Quit), Edit (the standard text commands, the About
+// item, and moving the music string a semitone or an octave up or down), View (the piano roll),
+// Keys (the computer's keyboard as piano) and Help (the user guide, the list of keyboard
+// shortcuts, About). Undo
 // and Redo are enabled only when the field they act on has something to undo or redo. Every item
 // carries its design name as object name, so it can be looked up by name.
 class MenuBar1 : public QMenuBar {
@@ -43,6 +44,7 @@ private:
     QAction* AddSeparator(QMenu* menu, const char* name);
     void BuildFileMenu();
     void BuildEditMenu();
+    void BuildViewMenu();
     void BuildKeysMenu();
     void BuildHelpMenu();
     void UpdateUndoItems();

@@ -868,7 +868,7 @@ void MusicStringField::PaintMarks(QPainter& painter, int line, double top) const
     const auto first = std::upper_bound(markReach_.begin(), markReach_.end(), begin);
     const double baseline = top + ascent_ + 2;
     const double step = 2;
-    QPen pen(QColor(200, 30, 30));
+    QPen pen(MarkColour());
     pen.setWidthF(1);
     painter.save();
     painter.setPen(pen);

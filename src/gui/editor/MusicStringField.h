@@ -101,6 +101,8 @@ public:
         int end = 0;
         QString reason;
     };
+    // The colour of the marks' waves.
+    static QColor MarkColour() { return {200, 30, 30}; }
     // `marks` in text order (by begin). Edits move them with the text and drop those they touch.
     void setMarks(std::vector<Mark> marks);
     const std::vector<Mark>& marks() const { return marks_; }

@@ -49,8 +49,11 @@ void MusicStringParse::Request() {
         return;
     }
     requested_ = generation_;
-    task_.Run([text = field_.toPlainText(), generation = generation_, this]() {
+    task_.Run([text = field_.toPlainText(), generation = generation_, step = workerStep_, this]() {
         std::shared_ptr<ParsedMusicString> parsed = Parse(text, generation);
+        if (step) {
+            step(*parsed);
+        }
         // Runs on the GUI thread, and only while this object (the task's parent) exists.
         return std::function<void()>([this, parsed] { Delivered(parsed); });
     });

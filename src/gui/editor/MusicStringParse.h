@@ -14,6 +14,8 @@
 
 namespace korrin {
 
+class PianoRollModel;
+
 // One parse of the field's text: the entries with their sources, the positions that map the
 // sources back onto the text, and all entries twice: kept, and a copy to be played.
 struct ParsedMusicString {
@@ -26,6 +28,8 @@ struct ParsedMusicString {
     // MusicStringReading) and the diagnostics as marks.
     std::vector<std::uint8_t> styles;
     std::vector<MusicStringField::Mark> marks;
+    // The notes as the piano roll draws them, made on the worker while the roll is open.
+    std::shared_ptr<PianoRollModel> roll;
 };
 
 // Keeps a parse of the music-string field in step with its text. Parsing a few megabytes
@@ -56,6 +60,13 @@ public:
     bool busy() const { return task_.busy(); }
     std::uint64_t parsesStarted() const { return task_.started(); }
 
+    // Runs on the worker after each of its parses, while set, for views that draw the parse
+    // (called with the parse, which nothing else touches yet).
+    void setWorkerStep(std::function<void(ParsedMusicString&)> step) {
+        workerStep_ = std::move(step);
+    }
+    const std::function<void(ParsedMusicString&)>& workerStep() const { return workerStep_; }
+
     int parseHereLimit() const { return parseHereLimit_; }
     void setParseHereLimit(int chars) { parseHereLimit_ = chars; }
 
@@ -74,6 +85,7 @@ private:
     bool followEdits_ = true;
     int parseHereLimit_ = kParseHereChars;
     std::shared_ptr<ParsedMusicString> latest_;
+    std::function<void(ParsedMusicString&)> workerStep_;
 };
 
 } // namespace korrin

@@ -20,6 +20,7 @@
 #include "editor/MusicWindowLayout.h"
 #include "editor/NoteAudition.h"
 #include "editor/PianoKeyboard.h"
+#include "editor/PianoRollWindow.h"
 #include "editor/PlaybackFollower.h"
 #include "editor/ShapeWidget.h"
 #include "editor/UpDownArrows.h"
@@ -119,6 +120,8 @@ MusicWindow::MusicWindow(NoteOutput* output, QWidget* parent)
 
 MusicWindow::~MusicWindow() {
     StopAndWaitForPlayback();
+    // Before the parse and the field it follows.
+    delete pianoRoll_;
 }
 
 QWidget* MusicWindow::content() const {
@@ -550,6 +553,21 @@ void MusicWindow::FileExportMidi_Action() {
 void MusicWindow::FileExportWav_Action() {
     EditField2->finishSetting();
     MelodyExport::ExportWav(*this);
+}
+
+void MusicWindow::FileExportPianoRoll_Action() {
+    PianoRoll().ExportPicture();
+}
+
+PianoRollWindow& MusicWindow::PianoRoll() {
+    if (pianoRoll_ == nullptr) {
+        pianoRoll_ = new PianoRollWindow(*this);
+    }
+    return *pianoRoll_;
+}
+
+void MusicWindow::ViewPianoRoll_Action() {
+    PianoRoll().ShowRoll();
 }
 
 void MusicWindow::ConnectPlayback() {

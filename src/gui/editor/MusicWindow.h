@@ -37,6 +37,7 @@ struct ParsedMusicString;
 class Utf8Positions;
 class NoteOutput;
 class PianoKeyboard;
+class PianoRollWindow;
 class PictureCanvas;
 class PlaybackFollower;
 class ShapeWidget;
@@ -135,6 +136,10 @@ public:
     // The File menu's export commands.
     void FileExportMidi_Action();
     void FileExportWav_Action();
+    void FileExportPianoRoll_Action();
+    // The View menu's piano roll of the music string, made when first asked for.
+    PianoRollWindow& PianoRoll();
+    void ViewPianoRoll_Action();
     // Shows what the playback sounds, in the field and on the keyboard.
     PlaybackFollower& Follower() const { return *follower_; }
     // The parse of the music string, kept in step with the field's text.
@@ -225,6 +230,7 @@ private:
     // Goes before the history and the controls it follows.
     std::unique_ptr<EditorFiles> files_;
     ComputerKeyboardPiano* computerKeys_ = nullptr;
+    PianoRollWindow* pianoRoll_ = nullptr; // a child window
     // Goes before the box it sounds on.
     std::unique_ptr<NoteAudition> audition_;
     // Declared last: it goes first, before the controls and the box it watches.

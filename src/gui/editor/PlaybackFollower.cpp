@@ -30,9 +30,13 @@ void PlaybackFollower::Start(std::shared_ptr<const Utf8Positions> positions) {
 void PlaybackFollower::Stop() {
     timer_.stop();
     positions_.reset();
+    const bool shown = shownEntry_ != 0;
     shownEntry_ = 0;
     ClearText();
     keyboard_.setPlaybackNote(-1);
+    if (shown) {
+        emit EntryShown(0);
+    }
 }
 
 void PlaybackFollower::OnTextEdited() {
@@ -64,6 +68,7 @@ void PlaybackFollower::ShowEntry(std::size_t entry, std::int32_t pitch, std::int
     if (positions_) {
         HighlightText(entry);
     }
+    emit EntryShown(entry);
 }
 
 void PlaybackFollower::HighlightText(std::size_t entry) {

@@ -38,6 +38,13 @@ public:
 
     // The entry shown now (0: none).
     std::size_t shownEntry() const { return shownEntry_; }
+    // Whether the text is still the one the playback was parsed from.
+    bool followsText() const { return positions_ != nullptr; }
+
+signals:
+    // The heard entry changed (0: none, also when following stops), at the moment the
+    // field and the keyboard show it.
+    void EntryShown(std::size_t entry);
 
 private:
     void OnTextEdited();
