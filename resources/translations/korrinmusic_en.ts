@@ -5,11 +5,11 @@
     <name>CommandLine</name>
     <message>
         <source>「%1」が見つかりません。</source>
-        <translation>&quot;%1&quot; was not found.</translation>
+        <translation>"%1" was not found.</translation>
     </message>
     <message>
         <source>「%1」はファイルではないため、開けません。</source>
-        <translation>&quot;%1&quot; is not a file, so it cannot be opened.</translation>
+        <translation>"%1" is not a file, so it cannot be opened.</translation>
     </message>
 </context>
 <context>
@@ -79,11 +79,11 @@ Details: %1</translation>
     </message>
     <message>
         <source>「%1」に書き出せませんでした。</source>
-        <translation>Could not export to &quot;%1&quot;.</translation>
+        <translation>Could not export to "%1".</translation>
     </message>
     <message>
         <source>WAVファイル「%1」を書き出せませんでした。</source>
-        <translation>Could not write the WAV file &quot;%1&quot;.</translation>
+        <translation>Could not write the WAV file "%1".</translation>
     </message>
     <message>
         <source>この曲は長すぎて書き出せません（24時間まで）。</source>
@@ -198,39 +198,39 @@ Details: %1</translation>
     </message>
     <message>
         <source>「%1」を開けませんでした。</source>
-        <translation>Could not open &quot;%1&quot;.</translation>
+        <translation>Could not open "%1".</translation>
     </message>
     <message>
         <source>「%1」に保存できませんでした。元のファイルはそのまま残っています。</source>
-        <translation>Could not save to &quot;%1&quot;. The original file is unchanged.</translation>
+        <translation>Could not save to "%1". The original file is unchanged.</translation>
     </message>
     <message>
         <source>「%1」には UTF-8 として読めないバイトが %2 バイトあります（最初は %3 バイト目）。
 それらは U+FFFD（�）として表示されています。このまま保存すると、元のバイトは U+FFFD に置き換わります。</source>
-        <translation>&quot;%1&quot; has %2 bytes that are not valid UTF-8 (the first at byte %3).
+        <translation>"%1" has %2 bytes that are not valid UTF-8 (the first at byte %3).
 They are shown as U+FFFD (�). Saving replaces the original bytes with U+FFFD.</translation>
     </message>
     <message>
         <source>「%1」: %2</source>
-        <translation>&quot;%1&quot;: %2</translation>
+        <translation>"%1": %2</translation>
     </message>
     <message>
         <source>「%1」が見つかりません。最近使ったファイルの一覧から外しました。</source>
-        <translation>&quot;%1&quot; was not found. It was removed from the recent files.</translation>
+        <translation>"%1" was not found. It was removed from the recent files.</translation>
     </message>
     <message>
         <source>「%1」を開けませんでした。
 ふつうのファイルではありません（装置など）。</source>
-        <translation>Could not open &quot;%1&quot;.
+        <translation>Could not open "%1".
 It is not a regular file (a device, say).</translation>
     </message>
     <message>
         <source>復元用のコピーを「%1」に保存できません。このまま続けますが、プログラムが異常終了すると保存していない変更は失われます。</source>
-        <translation>Recovery copies cannot be saved in &quot;%1&quot;. You can go on, but unsaved changes are lost if the program crashes.</translation>
+        <translation>Recovery copies cannot be saved in "%1". You can go on, but unsaved changes are lost if the program crashes.</translation>
     </message>
     <message>
         <source>「%1」への変更を保存しますか？</source>
-        <translation>Save the changes to &quot;%1&quot;?</translation>
+        <translation>Save the changes to "%1"?</translation>
     </message>
     <message>
         <source>名称未設定</source>
@@ -291,8 +291,8 @@ It is not a regular file (a device, say).</translation>
         <translation>Go to the next warning in the music string</translation>
     </message>
     <message>
-        <source>PCキーで弾く: ド（A）から1オクターブ半上のファ（&apos;）まで</source>
-        <translation>PC keys: notes from C (A) up to the F an octave and a half higher (&apos;)</translation>
+        <source>PCキーで弾く: ド（A）から1オクターブ半上のファ（'）まで</source>
+        <translation>PC keys: notes from C (A) up to the F an octave and a half higher (')</translation>
     </message>
     <message>
         <source>PCキーで弾く: オクターブを下げる／上げる</source>
@@ -305,6 +305,71 @@ It is not a regular file (a device, say).</translation>
     <message>
         <source>エディタ</source>
         <translation>Editor</translation>
+    </message>
+</context>
+<context>
+    <name>SoundChoice</name>
+    <message>
+        <source>SoundFontファイル「%1」が見つかりません。</source>
+        <translation>The SoundFont file "%1" was not found.</translation>
+    </message>
+    <message>
+        <source>「%1」はファイルではありません。SoundFontファイル（.sf2/.sf3）を選んでください。</source>
+        <translation>"%1" is not a file. Choose a SoundFont file (.sf2/.sf3).</translation>
+    </message>
+    <message>
+        <source>SoundFontファイル「%1」を読む権限がありません。</source>
+        <translation>You may not read the SoundFont file "%1".</translation>
+    </message>
+    <message>
+        <source>「%1」はSoundFontファイル（.sf2/.sf3）ではありません。</source>
+        <translation>"%1" is not a SoundFont file (.sf2/.sf3).</translation>
+    </message>
+    <message>
+        <source>このFluidSynthにはオーディオドライバー「%1」がありません。</source>
+        <translation>This FluidSynth has no audio driver "%1".</translation>
+    </message>
+    <message>
+        <source>バッファーサイズは%1から%2フレームの間で選んでください。</source>
+        <translation>Choose a buffer size between %1 and %2 frames.</translation>
+    </message>
+    <message>
+        <source>音源の準備がまだ終わっていません。少し待ってから、もう一度お試しください。</source>
+        <translation>The sound is not ready yet. Wait a moment and try again.</translation>
+    </message>
+    <message>
+        <source>SoundFont「%1」を読み込めませんでした。</source>
+        <translation>The SoundFont "%1" could not be loaded.</translation>
+    </message>
+    <message>
+        <source>（自動）</source>
+        <translation>(automatic)</translation>
+    </message>
+    <message>
+        <source>オーディオドライバー「%1」で音を出せませんでした。</source>
+        <translation>No sound could be made with the audio driver "%1".</translation>
+    </message>
+    <message>
+        <source>自動</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>
+前の設定のまま続けます。</source>
+        <translation>
+The previous setting stays.</translation>
+    </message>
+    <message>
+        <source>
+
+詳細: %1</source>
+        <translation>
+
+Details: %1</translation>
+    </message>
+    <message>
+        <source>約 %1 ms</source>
+        <translation>about %1 ms</translation>
     </message>
 </context>
 <context>
@@ -342,7 +407,7 @@ It is not a regular file (a device, say).</translation>
     </message>
     <message>
         <source>保存しない</source>
-        <translation>Don&apos;t Save</translation>
+        <translation>Don't Save</translation>
     </message>
     <message>
         <source>キャンセル</source>
@@ -354,6 +419,21 @@ It is not a regular file (a device, say).</translation>
     <message>
         <source>KorrinMusic ユーザーガイド</source>
         <translation>KorrinMusic User Guide</translation>
+    </message>
+</context>
+<context>
+    <name>korrin::ImportCompareRoll</name>
+    <message>
+        <source>上: 元の音符 %1
+変換結果が長すぎるため、比べていません。</source>
+        <translation>Top: %1 notes of the file
+The result is too long to compare.</translation>
+    </message>
+    <message>
+        <source>上: 元の音符 %1（残った %2・省かれた %3、灰色）
+下: 変換後の音符 %4</source>
+        <translation>Top: %1 notes of the file (%2 kept, %3 left out, in grey)
+Bottom: %4 converted notes</translation>
     </message>
 </context>
 <context>
@@ -985,6 +1065,22 @@ It is not a regular file (a device, say).</translation>
         <source>キーボードショートカット</source>
         <translation>Keyboard Shortcuts</translation>
     </message>
+    <message>
+        <source>ピアノロールを画像として書き出し...</source>
+        <translation>Export Piano Roll as Image...</translation>
+    </message>
+    <message>
+        <source>設定...</source>
+        <translation>Settings...</translation>
+    </message>
+    <message>
+        <source>表示</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>ピアノロール</source>
+        <translation>Piano Roll</translation>
+    </message>
 </context>
 <context>
     <name>korrin::MusicStringField</name>
@@ -1025,15 +1121,15 @@ It is not a regular file (a device, say).</translation>
     </message>
     <message>
         <source>休符は小文字の「(rest)」だけです。これは一文字ずつ読まれます。</source>
-        <translation>Only lower-case &quot;(rest)&quot; is a rest; this is read letter by letter.</translation>
+        <translation>Only lower-case "(rest)" is a rest; this is read letter by letter.</translation>
     </message>
     <message>
         <source>「O」の後に数字がありません。次の文字を取ってオクターブ0になります。</source>
-        <translation>No digit after &quot;O&quot;: the next character is taken and the octave becomes 0.</translation>
+        <translation>No digit after "O": the next character is taken and the octave becomes 0.</translation>
     </message>
     <message>
         <source>「O」が読む数字は一つだけです。二つ目の数字は長さになります。</source>
-        <translation>&quot;O&quot; reads one digit only; the second digit is a length.</translation>
+        <translation>"O" reads one digit only; the second digit is a length.</translation>
     </message>
     <message>
         <source>オクターブ記号でこの音は%1になり、0〜127の外です。</source>
@@ -1178,6 +1274,37 @@ It is not a regular file (a device, say).</translation>
         <source>A W S E D F T G Y H U J K: ドからドまで、Z/X: オクターブを下げる/上げる</source>
         <translation>A W S E D F T G Y H U J K: C up to C; Z/X: octave down/up</translation>
     </message>
+    <message>
+        <source>♩ = %1 (4分音符/分)</source>
+        <translation>♩ = %1 (quarter notes/min)</translation>
+    </message>
+</context>
+<context>
+    <name>korrin::PianoRollWindow</name>
+    <message>
+        <source>ピアノロール</source>
+        <translation>Piano Roll</translation>
+    </message>
+    <message>
+        <source>クリック: 移動して鳴らす　ドラッグ: 選択　ホイール: 上下　Shift+ホイール: 左右　Ctrl+ホイール: 拡大縮小</source>
+        <translation>Click: go to and sound   Drag: select   Wheel: up/down   Shift+wheel: left/right   Ctrl+wheel: zoom</translation>
+    </message>
+    <message>
+        <source>ピアノロールを画像として書き出し</source>
+        <translation>Export Piano Roll as Image</translation>
+    </message>
+    <message>
+        <source>PNG画像 (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG画像 (*.svg)</source>
+        <translation>SVG image (*.svg)</translation>
+    </message>
+    <message>
+        <source>画像にする音符がありません。</source>
+        <translation>There are no notes to draw.</translation>
+    </message>
 </context>
 <context>
     <name>korrin::RecoveryCopy</name>
@@ -1191,12 +1318,101 @@ It is not a regular file (a device, say).</translation>
     </message>
 </context>
 <context>
+    <name>korrin::SettingsDialog</name>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>音</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>自動（見つかったものを使う）</source>
+        <translation>Automatic (use the one found)</translation>
+    </message>
+    <message>
+        <source>選ぶ...</source>
+        <translation>Choose...</translation>
+    </message>
+    <message>
+        <source>SoundFont:</source>
+        <translation>SoundFont:</translation>
+    </message>
+    <message>
+        <source>見つかったSoundFont:</source>
+        <translation>SoundFonts found:</translation>
+    </message>
+    <message>
+        <source>オーディオドライバー:</source>
+        <translation>Audio driver:</translation>
+    </message>
+    <message>
+        <source>バッファーサイズ:</source>
+        <translation>Buffer size:</translation>
+    </message>
+    <message>
+        <source>環境変数 KORRINMUSIC_SOUNDFONT / KORRINMUSIC_AUDIO_DRIVER が設定されているため、次回起動時はそちらが優先されます。</source>
+        <translation>KORRINMUSIC_SOUNDFONT / KORRINMUSIC_AUDIO_DRIVER is set in the environment, so it wins at the next start.</translation>
+    </message>
+    <message>
+        <source>表示言語</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>次回起動時に反映されます</source>
+        <translation>Applies at the next start</translation>
+    </message>
+    <message>
+        <source>自動</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>標準（%1 フレーム）</source>
+        <translation>Standard (%1 frames)</translation>
+    </message>
+    <message>
+        <source>%1 フレーム</source>
+        <translation>%1 frames</translation>
+    </message>
+    <message>
+        <source>音源を読み込んでいます...</source>
+        <translation>Loading the sound...</translation>
+    </message>
+    <message>
+        <source>いまは音が出ません。</source>
+        <translation>There is no sound now.</translation>
+    </message>
+    <message>
+        <source>使用中: %1（%2）</source>
+        <translation>In use: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>遅れ %1</source>
+        <translation>delay %1</translation>
+    </message>
+    <message>
+        <source>SoundFontを選ぶ</source>
+        <translation>Choose a SoundFont</translation>
+    </message>
+    <message>
+        <source>SoundFont (*.sf2 *.sf3)</source>
+        <translation>SoundFont (*.sf2 *.sf3)</translation>
+    </message>
+    <message>
+        <source>
+前の設定のまま続けます。</source>
+        <translation>
+The previous setting stays.</translation>
+    </message>
+</context>
+<context>
     <name>korrin::SoundSetup</name>
     <message>
         <source>General MIDIのSoundFontが見つからないため、音が鳴りません。
 「sudo apt install fluid-soundfont-gm」でSoundFontを入れるか、環境変数 KORRINMUSIC_SOUNDFONT にSoundFontファイル（.sf2/.sf3）を指定して、KorrinMusicを起動し直してください。</source>
         <translation>No General MIDI SoundFont was found, so there is no sound.
-Install one with &quot;sudo apt install fluid-soundfont-gm&quot;, or set the environment variable KORRINMUSIC_SOUNDFONT to a SoundFont file (.sf2/.sf3), then restart KorrinMusic.</translation>
+Install one with "sudo apt install fluid-soundfont-gm", or set the environment variable KORRINMUSIC_SOUNDFONT to a SoundFont file (.sf2/.sf3), then restart KorrinMusic.</translation>
     </message>
     <message>
         <source>オーディオ出力装置を開けないため、音が鳴りません。
@@ -1271,7 +1487,7 @@ Details: %1</translation>
     </message>
     <message>
         <source>「%1」を開けませんでした。%2 MiB を超えるファイルは読み込めません。</source>
-        <translation>Could not open &quot;%1&quot;. Files over %2 MiB cannot be read.</translation>
+        <translation>Could not open "%1". Files over %2 MiB cannot be read.</translation>
     </message>
     <message>
         <source>Header情報</source>
@@ -1343,7 +1559,7 @@ Chord notes dropped: %3
 Notes merged into the one before (too close): %4
 Notes split into repeats (too long): %5
 Tempo changes ignored: %6
-Largest shift of a note&apos;s start: %7 ms</translation>
+Largest shift of a note's start: %7 ms</translation>
     </message>
     <message>
         <source>ファイルが空です。</source>
@@ -1359,13 +1575,13 @@ Largest shift of a note&apos;s start: %7 ms</translation>
     </message>
     <message>
         <source>「%1」は Standard MIDI File として読み込めませんでした。%2</source>
-        <translation>&quot;%1&quot; could not be read as a Standard MIDI File. %2</translation>
+        <translation>"%1" could not be read as a Standard MIDI File. %2</translation>
     </message>
     <message>
         <source>
 キャンセルして、エディタの「インポートSMF」で別のファイルを選んでください。</source>
         <translation>
-Cancel, and choose another file with &quot;Import SMF&quot; in the editor.</translation>
+Cancel, and choose another file with "Import SMF" in the editor.</translation>
     </message>
     <message>
         <source>ファイルが見つかりません。</source>
@@ -1385,7 +1601,7 @@ Cancel, and choose another file with &quot;Import SMF&quot; in the editor.</tran
     </message>
     <message>
         <source>「%1」を開けませんでした。%2</source>
-        <translation>Could not open &quot;%1&quot;. %2</translation>
+        <translation>Could not open "%1". %2</translation>
     </message>
     <message>
         <source>(BPM = %1)</source>
@@ -1426,6 +1642,26 @@ Cancel, and choose another file with &quot;Import SMF&quot; in the editor.</tran
     <message>
         <source>正確に変換（休符・音程・和音）</source>
         <translation>Faithful (rests, pitch, chords)</translation>
+    </message>
+    <message>
+        <source>選んだトラックとチャンネルを、ファイルのテンポと音色のまま再生します</source>
+        <translation>Plays the chosen track and channel with the file's own tempo and instrument</translation>
+    </message>
+    <message>
+        <source>変換した音楽文字列を、エディタと同じ速さと音色で再生します</source>
+        <translation>Plays the converted music string at the editor's speed, with its instrument</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>元の曲を再生</source>
+        <translation>Play Original</translation>
+    </message>
+    <message>
+        <source>変換後を再生</source>
+        <translation>Play Converted</translation>
     </message>
 </context>
 </TS>
