@@ -34,13 +34,13 @@ constexpr const char* kTestSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 constexpr double kSampleRate = 44100.0;
 // Quarter notes at speed 1 (375 ms): every note-on and note-off falls far inside a 64-frame
 // block (frames 16537.5, 33075, 49612.5), so both players apply each at the start of the
-// same block. A SoundFont maps the keys of one instrument to several samples: three octaves
-// apart, the notes sound different ones.
+// same block. A SoundFont maps the keys of one instrument to several samples: two octaves
+// and more apart, the notes sound different ones.
 constexpr const char* kMelody = "O2 4C O4 4G O6 4C";
 constexpr float kSpeed = 1.0f;
 constexpr double kTailMs = 1500.0;
-// The melody and most of its release are compared: fluidsynth's player silences the synthesizer
-// one second after the end of the file.
+// The melody and most of its release are compared: a second after the end of the file,
+// fluidsynth's player ends its own way.
 constexpr double kComparedMs = 3 * 375.0 + 900.0;
 // Programs per test case, so that the cases can run side by side.
 constexpr std::size_t kProgramsPerCase = 32;
