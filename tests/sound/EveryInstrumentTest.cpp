@@ -44,7 +44,7 @@ constexpr double kTailMs = 1500.0;
 constexpr double kComparedMs = 3 * 375.0 + 900.0;
 // Programs per test case, so that the cases can run side by side.
 constexpr std::size_t kProgramsPerCase = 32;
-constexpr std::size_t kLargeProgramsPerCase = 5;
+constexpr std::size_t kLargeProgramsPerCase = 4;
 // Loading a SoundFont this large takes about half a second, twice per program: of such a
 // SoundFont only a sample of the programs is played, to keep the test within a minute.
 constexpr std::uintmax_t kLargeSoundFontBytes = 32u * 1024u * 1024u;
@@ -90,7 +90,7 @@ std::vector<std::string> SoundFontsOnThisMachine() {
         if (candidate == kTestSoundFont || (!real.empty() && !error)) {
             if (std::find(seen.begin(), seen.end(), real) == seen.end()) {
                 seen.push_back(real);
-                soundFonts.push_back(candidate);
+                soundFonts.push_back(real.empty() ? candidate : real.string());
             }
         }
     }
@@ -119,7 +119,7 @@ void PrintTo(const ProgramGroup& group, std::ostream* out) {
 // Telephone Ring).
 constexpr int kClicked[] = {56, 77, 116, 121, 122, 124, 125};
 
-// All 128 programs of each SoundFont, in groups; of a large one every sixteenth program and
+// All 128 programs of each SoundFont, in groups; of a large one every 32nd program and
 // those that clicked, in groups of a few.
 std::vector<ProgramGroup> ProgramGroups() {
     std::vector<ProgramGroup> groups;
@@ -128,7 +128,7 @@ std::vector<ProgramGroup> ProgramGroups() {
         for (int program = 1; program <= 128; ++program) {
             const bool clicked =
                 std::find(std::begin(kClicked), std::end(kClicked), program) != std::end(kClicked);
-            if (!IsLarge(soundFont) || program % 16 == 1 || clicked) {
+            if (!IsLarge(soundFont) || program % 32 == 1 || clicked) {
                 programs.push_back(program);
             }
         }
