@@ -39,7 +39,12 @@ OfflineRenderer::OfflineRenderer(const std::string& soundFont, double sampleRate
         throw SoundError("FluidSynth could not create its settings");
     }
     fluid_settings_setnum(settings.get(), "synth.sample-rate", sampleRate);
-    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+    // Every sample is loaded with the SoundFont. Loading only the instruments in use would save
+    // memory with large SoundFonts, but FluidSynth (2.3, and later releases up to 2.4.3) then
+    // plays stray data past the end of samples that have no silence after them: with TimGM6mb,
+    // Woodblock, Bird Tweet, Telephone Ring and more click 100-500 ms into each note. Loaded
+    // whole, our sound equals that of fluidsynth's own player sample for sample.
+    fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 0);
     synth_ =
         std::make_unique<Synthesizer>(std::make_unique<Synthesizer::Fluid>(std::move(settings)));
     std::string error;
