@@ -101,6 +101,18 @@ extern "C" void OnInterrupt(int) {
     gInterrupted.store(true);
 }
 
+// While one lives, Ctrl-C sets gInterrupted instead of ending the process.
+class InterruptHandler {
+public:
+    InterruptHandler() : previous_(std::signal(SIGINT, OnInterrupt)) {}
+    ~InterruptHandler() { std::signal(SIGINT, previous_); }
+    InterruptHandler(const InterruptHandler&) = delete;
+    InterruptHandler& operator=(const InterruptHandler&) = delete;
+
+private:
+    void (*previous_)(int);
+};
+
 // Waits for DonePlaying, or for Ctrl-C.
 class PlaybackWaiter {
 public:
@@ -157,6 +169,11 @@ void RunPlay(const PlayOptions& options, CLI::App* cmd) {
     const float speed = MelodySpeed(options.tempo, options.speed, input);
     const int instrument = InstrumentOf(options, cmd, input);
 
+    // Caught from before the synthesizer starts: loading a large SoundFont takes a while, and a
+    // Ctrl-C meanwhile must stop the command, not be lost.
+    gInterrupted.store(false);
+    const InterruptHandler interruptHandler;
+
     SoundOptions soundOptions;
     soundOptions.soundFont = options.soundFont;
     soundOptions.audioDriver =
@@ -181,12 +198,12 @@ void RunPlay(const PlayOptions& options, CLI::App* cmd) {
         box.SetInstrument(instrument);
         box.SetSpeed(speed);
         box.setDonePlayingHandler([&waiter] { waiter.done(); });
-        gInterrupted.store(false);
-        auto previous = std::signal(SIGINT, OnInterrupt);
+        if (gInterrupted.load()) {
+            throw CommandError(kExitInterrupted, "interrupted");
+        }
         box.Play();
         const bool finished = waiter.wait();
         box.Stop();
-        std::signal(SIGINT, previous);
         if (!finished) {
             throw CommandError(kExitInterrupted, "interrupted");
         }

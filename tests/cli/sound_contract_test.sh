@@ -70,11 +70,16 @@ KORRINMUSIC_SOUNDFONT="$soundfont" "$cli" play "O4C" --driver-file "$work/r.wav"
 [[ "$(cat "$work/verbose")" == "SoundFont: $soundfont"$'\n'"Audio driver: file" ]] ||
     fail "play --verbose from the environment: $(cat "$work/verbose")"
 
-# Ctrl-C stops at once and exits 130.
+# Ctrl-C stops at once and exits 130. The signal goes once the synthesizer has started (the
+# verbose lines are printed then), so it does not race the SoundFont's loading.
 "$cli" play "O4 1C" --speed 0.01 --soundfont "$soundfont" --driver-file "$work/i.wav" \
-    2>"$work/interrupted" &
+    --verbose 2>"$work/interrupted" &
 pid=$!
-sleep 0.5
+for _ in $(seq 600); do
+    grep -q "Audio driver" "$work/interrupted" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
 kill -INT "$pid"
 start=$(date +%s%N)
 wait "$pid"; status=$?
