@@ -194,11 +194,11 @@ void WriteFaithfulReport(const FaithfulImportReport& report) {
                  "notes merged (onsets closer than %d ms: flams, grace notes): %zu\n"
                  "notes split into repeats: %zu\n"
                  "rests written: %zu\n"
-                 "tempo changes ignored: %zu\n"
+                 "tempo changes followed: %zu\n"
                  "largest onset rounding: %.1f ms\n",
                  report.notesWritten, report.notesDroppedByOneVoice,
                  FaithfulConverter::kShortestLengthMs, report.notesMerged,
-                 report.notesSplitIntoRepeats, report.restsWritten, report.tempoChangesIgnored,
+                 report.notesSplitIntoRepeats, report.restsWritten, report.tempoChangesFollowed,
                  report.largestOnsetRoundingMs);
 }
 

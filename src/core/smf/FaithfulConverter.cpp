@@ -3,28 +3,36 @@
 #include "smf/BarLines.h"
 #include "smf/ChannelNotes.h"
 #include "smf/ConversionChecks.h"
-#include "smf/MidiBytes.h"
+#include "smf/ImportTempo.h"
+#include "smf/TempoMap.h"
 #include "smf/VoiceReduction.h"
 #include "smf/VoiceWriter.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace korrin {
 namespace {
 
-std::size_t CountTempoChanges(const ZanMidiClass& file) {
-    std::size_t changes = 0;
-    std::uint32_t current = 0;
-    if (file.mTrack.empty()) {
-        return 0;
-    }
-    for (const ZanMidiEventClass& event : file.mTrack.front().mEvent) {
-        const std::uint32_t tempo = event.TempoMicroseconds();
-        if (tempo == 0) {
+// Onsets that the tempo map brings closer than the shortest writable length merge, as the
+// one-voice rule merges them at the file's slowest tempo: the longer note stays, the earlier
+// one on a tie.
+void MergeOnsetsTooClose(std::vector<SourceNote>& voice, const TempoMap& clock, double speed,
+                         std::size_t& merged) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < voice.size(); ++i) {
+        const SourceNote note = voice[i];
+        if (kept > 0 && (clock.Ms(note.On()) - clock.Ms(voice[kept - 1].On())) * speed <
+                            WritableLengths::kShortestMs) {
+            ++merged;
+            if (note.Length() > voice[kept - 1].Length()) {
+                voice[kept - 1] = note;
+            }
             continue;
         }
-        changes += current != 0 && tempo != current ? 1 : 0;
-        current = tempo;
+        voice[kept++] = note;
     }
-    return changes;
+    voice.resize(kept);
 }
 
 } // namespace
@@ -40,34 +48,28 @@ FaithfulMusicResult FaithfulConverter::Convert(const ZanMidiClass& file, std::si
         return faithful;
     }
     const double division = file.mDeltatime;
-    const double msPerTick = kQuarterNoteMs * noteLen / division;
+    const TempoMap clock(file);
+    // The speed at which the file's first quarter note is written as the mapping's quarter
+    // ("4" at 1, "2" at 2), as near as the slider's steps allow; the lengths then follow the
+    // file's clock at that speed, so the mapping changes the writing, never the heard tempo.
+    const double firstQuarterMs = clock.FirstMicrosecondsPerQuarter() / 1000.0;
+    const ImportTempoChoice tempo = ImportTempo::Nearest(kQuarterNoteMs * noteLen / firstQuarterMs);
     auto voice = ChannelNotes::Collect(file.mTrack[trackIndex], static_cast<std::uint32_t>(channel),
                                        result.program);
+    const double slowestMsPerTick = clock.SlowestQuarterMs() / division * tempo.speed;
     VoiceReduction::Counts counts;
-    VoiceReduction::TopVoice(voice, division, msPerTick, counts);
+    VoiceReduction::TopVoice(voice, division, slowestMsPerTick, counts);
     faithful.report.notesDroppedByOneVoice = counts.droppedByOneVoice;
     faithful.report.notesMerged = counts.merged;
-    const BarLines bars(file, msPerTick);
-    VoiceWriter writer(msPerTick, noteLen, bars, musicLimitBytes, faithful.report);
+    MergeOnsetsTooClose(voice, clock, tempo.speed, faithful.report.notesMerged);
+    const BarLines bars(file, slowestMsPerTick);
+    VoiceWriter writer(clock, tempo.speed, bars, musicLimitBytes, faithful.report);
     writer.Write(voice);
     result.cut = writer.Cut();
     result.music = writer.Take();
-    result.bpm = FirstBpm(file) * noteLen;
-    faithful.report.tempoChangesIgnored = CountTempoChanges(file);
+    result.bpm = tempo.bpm;
+    faithful.report.tempoChangesFollowed = clock.Changes();
     return faithful;
-}
-
-double FaithfulConverter::FirstBpm(const ZanMidiClass& file) {
-    if (file.mTrack.empty()) {
-        return KestoMusicConverter::kDefaultBpm;
-    }
-    for (const ZanMidiEventClass& event : file.mTrack.front().mEvent) {
-        const std::uint32_t microsecondsPerQuarter = event.TempoMicroseconds();
-        if (microsecondsPerQuarter > 0) {
-            return MidiBytes::BpmOfTempo(microsecondsPerQuarter);
-        }
-    }
-    return KestoMusicConverter::kDefaultBpm;
 }
 
 } // namespace korrin

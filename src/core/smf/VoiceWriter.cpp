@@ -1,7 +1,6 @@
 #include "smf/VoiceWriter.h"
 
 #include "music/Notation.h"
-#include "smf/FaithfulConverter.h"
 
 #include <algorithm>
 #include <array>
@@ -19,11 +18,9 @@ constexpr std::int32_t kLongest = WritableLengths::kLongestMs;
 
 } // namespace
 
-VoiceWriter::VoiceWriter(double msPerTick, double noteLen, const BarLines& bars, std::size_t limit,
-                         FaithfulImportReport& report)
-    : msPerTick_(msPerTick), toleranceMs_(4 * FaithfulConverter::kQuarterNoteMs / 256 * noteLen),
-      charCostMs_(4 * FaithfulConverter::kQuarterNoteMs / 64 * noteLen), bars_(bars), text_(limit),
-      report_(report) {}
+VoiceWriter::VoiceWriter(const TempoMap& clock, double speed, const BarLines& bars,
+                         std::size_t limit, FaithfulImportReport& report)
+    : clock_(clock), speed_(speed), bars_(bars), text_(limit), report_(report) {}
 
 void VoiceWriter::Write(const std::vector<SourceNote>& voice) {
     if (voice.empty()) {
@@ -40,8 +37,9 @@ void VoiceWriter::Write(const std::vector<SourceNote>& voice) {
 
 void VoiceWriter::Note(const SourceNote& note, double endTick, double nextTick, bool last) {
     MarkBar(note.On());
-    report_.largestOnsetRoundingMs = std::max(
-        report_.largestOnsetRoundingMs, std::abs(static_cast<double>(written_) - Ms(note.On())));
+    report_.largestOnsetRoundingMs =
+        std::max(report_.largestOnsetRoundingMs,
+                 std::abs(static_cast<double>(written_) - Ms(note.On())) / speed_);
     ++report_.notesWritten;
     const double endMs = Ms(endTick);
     if (endMs - static_cast<double>(written_) > kLongest) {
@@ -56,18 +54,21 @@ void VoiceWriter::Note(const SourceNote& note, double endTick, double nextTick, 
     }
     const double noteMs = endMs - static_cast<double>(written_);
     const double spanMs = Ms(nextTick) - static_cast<double>(written_);
+    const double charCostMs = QuarterAt(note.On()) / 16; // a character is worth a 64th note
     if (last) {
-        NoteWithLength(note.pitch, WritableLengths::Nearest(noteMs));
+        NoteWithLength(note.pitch, ChooseLastLength(noteMs, charCostMs));
         return;
     }
-    NoteWithLength(note.pitch, ChooseNoteLength(noteMs, spanMs));
+    NoteWithLength(note.pitch,
+                   ChooseNoteLength(noteMs, spanMs, Tolerance(QuarterAt(nextTick)), charCostMs));
     RestUntil(nextTick);
 }
 
 // The note's length when its next onset is `spanMs` away: the next onset within the
 // tolerance if any choice gets it there, and of those the one whose note is truest to
 // `noteMs` for the fewest characters; else the one nearest the next onset.
-std::size_t VoiceWriter::ChooseNoteLength(double noteMs, double spanMs) const {
+std::size_t VoiceWriter::ChooseNoteLength(double noteMs, double spanMs, double toleranceMs,
+                                          double charCostMs) const {
     const auto& lengths = WritableLengths::All();
     std::array<std::size_t, 2> centres = {WritableLengths::Nearest(noteMs),
                                           WritableLengths::Nearest(spanMs)};
@@ -80,15 +81,15 @@ std::size_t VoiceWriter::ChooseNoteLength(double noteMs, double spanMs) const {
         const std::size_t to = std::min(centre + 3, lengths.size() - 1);
         for (std::size_t i = from; i <= to; ++i) {
             const double restMs = spanMs - lengths[i].ms;
-            const RestChoice rest = RestPlanner::Choose(restMs, toleranceMs_);
+            const RestChoice rest = RestPlanner::Choose(restMs, toleranceMs);
             const double error = std::abs(restMs - static_cast<double>(rest.Ms()));
-            const bool within = error <= toleranceMs_;
+            const bool within = error <= toleranceMs;
             const std::int64_t chars =
                 (lengths[i].ms == runningMs_ ? 0
                                              : static_cast<std::int64_t>(lengths[i].text.size())) +
                 rest.Chars();
             const double cost =
-                std::abs(lengths[i].ms - noteMs) + charCostMs_ * static_cast<double>(chars);
+                std::abs(lengths[i].ms - noteMs) + charCostMs * static_cast<double>(chars);
             const bool better = within ? (!bestWithin || cost < bestCost)
                                        : (!bestWithin && (error < bestError ||
                                                           (error == bestError && cost < bestCost)));
@@ -98,6 +99,25 @@ std::size_t VoiceWriter::ChooseNoteLength(double noteMs, double spanMs) const {
                 bestError = error;
                 bestCost = cost;
             }
+        }
+    }
+    return best;
+}
+
+// The last note's length places no onset: the one truest to `noteMs` for the fewest characters.
+std::size_t VoiceWriter::ChooseLastLength(double noteMs, double charCostMs) const {
+    const auto& lengths = WritableLengths::All();
+    const std::size_t centre = WritableLengths::Nearest(noteMs);
+    std::size_t best = centre;
+    double bestCost = kInfinity;
+    for (std::size_t i = centre >= 3 ? centre - 3 : 0;
+         i <= std::min(centre + 3, lengths.size() - 1); ++i) {
+        const double chars =
+            lengths[i].ms == runningMs_ ? 0.0 : static_cast<double>(lengths[i].text.size());
+        const double cost = std::abs(lengths[i].ms - noteMs) + charCostMs * chars;
+        if (cost < bestCost) {
+            best = i;
+            bestCost = cost;
         }
     }
     return best;
@@ -124,17 +144,19 @@ void VoiceWriter::SetLength(std::size_t index) {
 // shortest length to either end is left for the next note's blank).
 void VoiceWriter::RestUntil(double endTick) {
     const double endMs = Ms(endTick);
-    double segmentStartTick = static_cast<double>(written_) / msPerTick_;
+    double segmentStartTick = Tick(static_cast<double>(written_));
     while (!text_.Cut()) {
         double segmentEndTick = endTick;
-        // Every segment ends later than the one before, so the loop always moves on.
+        // Every segment ends later than the one before, so the loop always moves on (the text
+        // may stay behind a line by up to the tolerance, when no rest is closer).
         const double line =
-            bars_.LineAtOrAfter(std::max((static_cast<double>(written_) + kShortest) / msPerTick_,
-                                         std::nextafter(segmentStartTick, kInfinity)));
+            std::max(bars_.LineAtOrAfter(Tick(static_cast<double>(written_) + kShortest)),
+                     bars_.LineAfter(segmentStartTick));
         if (Ms(line) <= endMs - kShortest) {
             segmentEndTick = line;
         }
-        const RestChoice rest = BarRest(Ms(segmentEndTick) - static_cast<double>(written_));
+        const RestChoice rest = BarRest(Ms(segmentEndTick) - static_cast<double>(written_),
+                                        Tolerance(QuarterAt(segmentEndTick)));
         if (rest.Ms() > 0) {
             MarkBar(segmentStartTick);
             WriteRest(rest);
@@ -147,11 +169,12 @@ void VoiceWriter::RestUntil(double endTick) {
 }
 
 // Long rests ask for the same whole bar again and again.
-RestChoice VoiceWriter::BarRest(double wantedMs) {
+RestChoice VoiceWriter::BarRest(double wantedMs, double toleranceMs) {
     const std::int64_t key = std::llround(wantedMs * 16);
-    if (key != lastRestKey_) {
+    if (key != lastRestKey_ || toleranceMs != lastRestTolerance_) {
         lastRestKey_ = key;
-        lastRest_ = RestPlanner::Choose(wantedMs, toleranceMs_);
+        lastRestTolerance_ = toleranceMs;
+        lastRest_ = RestPlanner::Choose(wantedMs, toleranceMs);
     }
     return lastRest_;
 }
