@@ -208,7 +208,7 @@ nlohmann::ordered_json ReportJson(const FaithfulImportReport& report) {
             {"notesMerged", report.notesMerged},
             {"notesSplitIntoRepeats", report.notesSplitIntoRepeats},
             {"restsWritten", report.restsWritten},
-            {"tempoChangesIgnored", report.tempoChangesIgnored},
+            {"tempoChangesFollowed", report.tempoChangesFollowed},
             {"largestOnsetRoundingMs", report.largestOnsetRoundingMs}};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace korrin {
 namespace {
@@ -38,27 +39,31 @@ std::vector<TempoEvent> TempoEvents(const ZanMidiClass& file) {
 } // namespace
 
 TempoMap::TempoMap(const ZanMidiClass& file) : division_(file.mDeltatime) {
-    const auto msPerTick = [this](std::uint32_t microsecondsPerQuarter) {
-        return division_ > 0 ? microsecondsPerQuarter / 1000.0 / division_ : 0.0;
-    };
-    segments_.push_back({0, 0, msPerTick(kDefaultMicrosecondsPerQuarter)});
-    const std::vector<TempoEvent> events = TempoEvents(file);
+    // The tempo in force from each tick on: of the events at one tick only the last one sounds.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> inForce = {
+        {0, kDefaultMicrosecondsPerQuarter}};
+    for (const TempoEvent& event : TempoEvents(file)) {
+        if (inForce.back().first == event.tick) {
+            inForce.back().second = event.microsecondsPerQuarter;
+        } else {
+            inForce.emplace_back(event.tick, event.microsecondsPerQuarter);
+        }
+    }
+    first_ = inForce.front().second;
     std::uint32_t current = 0;
-    for (const TempoEvent& event : events) {
-        if (current == 0) {
-            first_ = event.microsecondsPerQuarter;
-        } else if (event.microsecondsPerQuarter != current) {
-            ++changes_;
+    for (const auto& [tick, microsecondsPerQuarter] : inForce) {
+        if (microsecondsPerQuarter == current) {
+            continue;
         }
-        current = event.microsecondsPerQuarter;
+        current = microsecondsPerQuarter;
+        const double msPerTick = division_ > 0 ? current / 1000.0 / division_ : 0.0;
+        if (segments_.empty()) {
+            segments_.push_back({0, 0, msPerTick});
+            continue;
+        }
         const Segment& last = segments_.back();
-        const double tick = event.tick;
-        const Segment next{tick, last.ms + (tick - last.tick) * last.msPerTick, msPerTick(current)};
-        if (last.tick == tick) {
-            segments_.back() = next;
-        } else if (next.msPerTick != last.msPerTick) {
-            segments_.push_back(next);
-        }
+        segments_.push_back(
+            {static_cast<double>(tick), last.ms + (tick - last.tick) * last.msPerTick, msPerTick});
     }
 }
 

@@ -23,10 +23,10 @@ public:
     double QuarterMsAt(double tick) const;
     // A quarter note at the file's slowest tempo, in ms.
     double SlowestQuarterMs() const;
-    // The file's first tempo (of the earliest tempo event), in microseconds per quarter note.
+    // The tempo in force at the start, in microseconds per quarter note.
     std::uint32_t FirstMicrosecondsPerQuarter() const { return first_; }
-    // Tempo events after the first that change the tempo.
-    std::size_t Changes() const { return changes_; }
+    // How often the tempo in force changes after the start.
+    std::size_t Changes() const { return segments_.size() - 1; }
 
 private:
     struct Segment {
@@ -38,7 +38,6 @@ private:
 
     std::vector<Segment> segments_;
     std::uint32_t first_ = kDefaultMicrosecondsPerQuarter;
-    std::size_t changes_ = 0;
     double division_;
 };
 

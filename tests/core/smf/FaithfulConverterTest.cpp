@@ -7,6 +7,7 @@
 #include "editor/EditorModel.h"
 #include "editor/TempoControls.h"
 #include "music/MusicBox.h"
+#include "music/TempoCurve.h"
 #include "smf/ImportDialogRules.h"
 
 #include <algorithm>
@@ -198,10 +199,12 @@ class FaithfulStringTest : public ::testing::TestWithParam<StringCase> {};
 
 TEST_P(FaithfulStringTest, WritesTheExpectedMusicString) {
     const StringCase& c = GetParam();
-    // At 240 BPM ÷ mapping the speed the editor sets is the file's within 0.01%, so
-    // the lengths come out as plain note values.
+    // A tempo whose quarter, written "4" (× mapping), plays at exactly a speed the slider has
+    // (TEMPO 181, 205 BPM), so the lengths come out as plain note values with no correction
+    // for a speed that is a little off.
+    const double speed = static_cast<float>(TempoCurve::TempoToSpeed(181));
     const ZanMidiClass file =
-        TwoTracks(TrackEvents().meta(0, 0x51, TempoBytes(240 / c.noteLen)), c.events);
+        TwoTracks(TrackEvents().meta(0, 0x51, TempoBytes(160 * speed / c.noteLen)), c.events);
     const FaithfulMusicResult r = Convert(file, c.noteLen);
     EXPECT_EQ(r.result.outcome, Outcome::Converted);
     EXPECT_EQ(r.result.music, c.music);
@@ -410,6 +413,7 @@ TEST_P(FaithfulTimingTest, EveryNoteIsHeardAtTheFilesRealTime) {
         const std::vector<HeardNote> heard = Heard(r.result);
         // Notes that the speed brings closer than the shortest length merge; the kept ones
         // are the voice's notes in order, each matched to the nearest of its pitch.
+        EXPECT_EQ(r.report.notesWritten + r.report.notesMerged, f.voice.size());
         double worstMs = 0;
         double worst64ths = 0;
         std::size_t next = 0;
@@ -460,8 +464,8 @@ INSTANTIATE_TEST_SUITE_P(
         TimingCase{"210 BPM", {{0, 210}}, TempoTrack::Conductor},
         TimingCase{"280 BPM", {{0, 280}}, TempoTrack::Conductor},
         TimingCase{"400 BPM", {{0, 400}}, TempoTrack::Conductor},
-        TimingCase{"a ramp from 80 to 160 BPM", Ramp(80, 160, 64), TempoTrack::Conductor},
-        TimingCase{"a ramp from 160 down to 60 BPM", Ramp(160, 60, 96), TempoTrack::Conductor},
+        TimingCase{"a ramp from 60 to 200 BPM", Ramp(60, 200, 64), TempoTrack::Conductor},
+        TimingCase{"a ramp from 180 down to 40 BPM", Ramp(180, 40, 96), TempoTrack::Conductor},
         TimingCase{"changes in a track of their own",
                    {{0, 120}, {1920, 60}, {3840, 180}, {9600, 90}},
                    TempoTrack::Another},
@@ -497,6 +501,18 @@ TEST_P(FaithfulQuarterTest, WritesTheFilesQuarterAsTheMappingsQuarter) {
     EXPECT_EQ(r.result.music, std::string(c.quarter) + "O4C");
     const double heardQuarterMs = Notation::DigitMs(4) * c.noteLen / EditorSpeed(r.result);
     EXPECT_NEAR(heardQuarterMs, 60000 / c.bpm, 0.03 * 60000 / c.bpm);
+}
+
+// Of two tempo events at one tick only the later sounds: it is the first tempo, and the one
+// before it is no change.
+TEST(FaithfulQuarterTest, TheLastTempoEventAtTheStartIsTheFirstTempo) {
+    const ZanMidiClass file =
+        TwoTracks(TrackEvents().meta(0, 0x51, TempoBytes(100)).meta(0, 0x51, TempoBytes(120)),
+                  Notes({{0, 480, 60}, {480, 480, 62}}));
+    const FaithfulMusicResult r = Convert(file);
+    EXPECT_EQ(r.result.music, "4O4CD");
+    EXPECT_EQ(r.report.tempoChangesFollowed, 0u);
+    EXPECT_NEAR(Heard(r.result).back().ms, 500, 60000.0 / 120 / 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mappings, FaithfulQuarterTest,
