@@ -4,6 +4,7 @@
 #include "smf/CappedText.h"
 #include "smf/ChannelNotes.h"
 #include "smf/FaithfulImportReport.h"
+#include "smf/OnsetPlanner.h"
 #include "smf/RestPlanner.h"
 #include "smf/TempoMap.h"
 
@@ -36,13 +37,21 @@ private:
     // A 128th note: onsets this close count as on time.
     static double Tolerance(double quarterMs) { return quarterMs / 32; }
 
-    void Note(const SourceNote& note, double endTick, double nextTick, bool last);
+    // Notes planned together, and the notes at the end of a stretch planned again with the next.
+    static constexpr std::size_t kPlanStretch = 2048;
+    static constexpr std::size_t kPlanOverlap = 64;
+    // A rest that lands on the nearest whole millisecond.
+    static constexpr double kExactMs = 0.5;
+
+    PlannedNote Planned(const SourceNote& note, double nextTick) const;
+    // `step` is the note's planned step, null for the last note.
+    void Note(const SourceNote& note, double endTick, double nextTick, const PlannedStep* step);
     std::size_t ChooseNoteLength(double noteMs, double spanMs, double toleranceMs,
                                  double charCostMs) const;
     std::size_t ChooseLastLength(double noteMs, double charCostMs) const;
     void NoteWithLength(std::uint8_t pitch, std::size_t index);
     void SetLength(std::size_t index);
-    void RestUntil(double endTick);
+    void RestUntil(double endTick, double endMs, double toleranceMs);
     RestChoice BarRest(double wantedMs, double toleranceMs);
     void WriteRest(const RestChoice& rest);
     void Rests(std::int64_t count);
