@@ -40,7 +40,7 @@ out=$("$cli" import "$work/chord.mid" --faithful --report 2>"$work/err"); status
 [[ $status -eq 0 && "$out" == "2O4G5A@@@@@111@@@@@" ]] || fail "report: exit $status, stdout '$out'"
 expected_report='notes written: 2
 notes dropped by the one-voice rule: 2
-notes merged (onsets closer than 41 ms: flams, grace notes): 0
+notes merged (onsets too close for the shortest length, 41 ms: flams, grace notes): 0
 notes split into repeats: 0
 rests written: 0
 tempo changes followed: 1

@@ -14,16 +14,22 @@
 namespace korrin {
 namespace {
 
-// Onsets that the tempo map brings closer than the shortest writable length merge, as the
-// one-voice rule merges them at the file's slowest tempo: the longer note stays, the earlier
-// one on a tie.
+// Two onsets merge when even the shortest writable length would put the second one further off
+// than a 128th note (the writer's tolerance) at a quarter of `quarterMs`; closer ones the
+// writer still places in time.
+double MergeBelowMs(double quarterMs) {
+    return WritableLengths::kShortestMs - quarterMs / 32;
+}
+
+// Onsets that the tempo map brings too close merge, as the one-voice rule merges them at the
+// file's slowest tempo: the longer note stays, the earlier one on a tie.
 void MergeOnsetsTooClose(std::vector<SourceNote>& voice, const TempoMap& clock, double speed,
                          std::size_t& merged) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < voice.size(); ++i) {
         const SourceNote note = voice[i];
         if (kept > 0 && (clock.Ms(note.On()) - clock.Ms(voice[kept - 1].On())) * speed <
-                            WritableLengths::kShortestMs) {
+                            MergeBelowMs(clock.QuarterMsAt(note.On()) * speed)) {
             ++merged;
             if (note.Length() > voice[kept - 1].Length()) {
                 voice[kept - 1] = note;
@@ -58,7 +64,8 @@ FaithfulMusicResult FaithfulConverter::Convert(const ZanMidiClass& file, std::si
                                        result.program);
     const double slowestMsPerTick = clock.SlowestQuarterMs() / division * tempo.speed;
     VoiceReduction::Counts counts;
-    VoiceReduction::TopVoice(voice, division, slowestMsPerTick, counts);
+    VoiceReduction::TopVoice(voice, division, slowestMsPerTick, counts,
+                             MergeBelowMs(clock.SlowestQuarterMs() * tempo.speed));
     faithful.report.notesDroppedByOneVoice = counts.droppedByOneVoice;
     faithful.report.notesMerged = counts.merged;
     MergeOnsetsTooClose(voice, clock, tempo.speed, faithful.report.notesMerged);

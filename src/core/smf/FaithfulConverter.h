@@ -27,7 +27,7 @@ struct FaithfulMusicResult {
 class FaithfulConverter {
 public:
     static constexpr std::size_t kMusicLimitBytes = KestoMusicConverter::kMusicLimitBytes;
-    // "0[[": nothing shorter can be written, so onsets closer than this merge.
+    // "0[[": nothing shorter can be written, so onsets too close for it merge.
     static constexpr std::int32_t kShortestLengthMs = WritableLengths::kShortestMs;
     // "1.]]": longer notes are written as repeated notes.
     static constexpr std::int32_t kLongestLengthMs = WritableLengths::kLongestMs;

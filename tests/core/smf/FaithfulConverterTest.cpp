@@ -247,16 +247,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FaithfulReportTest, CountsWhatWasDroppedMergedSplitAndIgnored) {
     TrackEvents conductor;
-    conductor.meta(0, 0x51, kTempo120).meta(960, 0x51, kTempo100).meta(1920, 0x51, kTempo100);
+    conductor.meta(0, 0x51, kTempo120)
+        .meta(480, 0x51, TempoBytes(240))
+        .meta(1920, 0x51, TempoBytes(240));
     EventList list;
     list.Add(0, 0xC0, 5, 0);
     list.Add(0, 0xC0, 7, 0);
     list.AddNote(0, 480, 60);
-    list.AddNote(0, 480, 64);  // chord: dropped
-    list.AddNote(0, 480, 55);  // chord: dropped
-    list.AddNote(910, 50, 73); // grace note, 39 ms early: too far for a chord, merges
+    list.AddNote(0, 480, 64); // chord: dropped
+    list.AddNote(0, 480, 55); // chord: dropped
+    // A grace note 24 ms early: too far for a chord, too close for the shortest length, merges.
+    list.AddNote(914, 46, 73);
     list.AddNote(960, 480, 74);
-    list.AddNote(1920, 480 * 16, 76); // 16 quarters, 6000 ms: longer than any length
+    list.AddNote(1920, 480 * 32, 76); // 32 quarters, 8000 ms: longer than any length
     const FaithfulMusicResult r = Convert(TwoTracks(conductor, list.Sorted()), 1.0);
     ASSERT_EQ(r.result.outcome, Outcome::Converted);
     EXPECT_EQ(r.report.notesWritten, 3u);
@@ -274,7 +277,27 @@ TEST(FaithfulReportTest, CountsWhatWasDroppedMergedSplitAndIgnored) {
     // The grace note yields to its main note, which keeps its own time.
     EXPECT_EQ(std::count(box.Pitch().begin(), box.Pitch().end(), 73), 0);
     EXPECT_EQ(std::count(box.Pitch().begin(), box.Pitch().end(), 74), 1);
-    EXPECT_LE(r.report.largestOnsetRoundingMs, 60000.0 / 100 / 16); // a 64th note at 100 BPM
+    EXPECT_LE(r.report.largestOnsetRoundingMs, 60000.0 / 240 / 16); // a 64th note at 240 BPM
+}
+
+// Onsets a little closer than the shortest length (41 ms as written) stay apart when the note
+// written at that length still leaves the next onset in time: here 28 ticks at 143 BPM are
+// 45.9 ms, and at the speed the slider gives 40.98 ms as written.
+TEST(FaithfulReportTest, OnsetsTheShortestLengthStillPlacesInTimeStayApart) {
+    const ZanMidiClass file = TwoTracks(
+        TrackEvents().meta(0, 0x51, TempoBytes(143)),
+        Notes({{0, 24, 60}, {28, 228, 62}, {256, 256, 64}, {512, 28, 65}, {540, 200, 67}}), 256);
+    const FaithfulMusicResult r = Convert(file);
+    const double gapMs = 28 * 60000.0 / 143 / 256;
+    ASSERT_LT(gapMs * EditorSpeed(r.result), WritableLengths::kShortestMs);
+    EXPECT_EQ(r.report.notesMerged, 0u);
+    const std::vector<HeardNote> heard = Heard(r.result);
+    const std::array<double, 5> onsets = {0, gapMs, 256 * gapMs / 28, 512 * gapMs / 28,
+                                          540 * gapMs / 28};
+    ASSERT_EQ(heard.size(), onsets.size()) << r.result.music;
+    for (std::size_t i = 0; i < onsets.size(); ++i) {
+        EXPECT_NEAR(heard[i].ms, onsets[i], 60000.0 / 143 / 16 + 1 / EditorSpeed(r.result)) << i;
+    }
 }
 
 // ---- Outcomes and bounds, as the default conversion.
@@ -411,7 +434,7 @@ TEST_P(FaithfulTimingTest, EveryNoteIsHeardAtTheFilesRealTime) {
         ASSERT_EQ(r.result.outcome, Outcome::Converted);
         const double speed = EditorSpeed(r.result);
         const std::vector<HeardNote> heard = Heard(r.result);
-        // Notes that the speed brings closer than the shortest length merge; the kept ones
+        // Notes that the speed brings too close for the shortest length merge; the kept ones
         // are the voice's notes in order, each matched to the nearest of its pitch.
         EXPECT_EQ(r.report.notesWritten + r.report.notesMerged, f.voice.size());
         double worstMs = 0;
