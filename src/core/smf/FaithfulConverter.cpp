@@ -22,20 +22,27 @@ double MergeBelowMs(double quarterMs) {
 }
 
 // Onsets that the tempo map brings too close merge, as the one-voice rule merges them at the
-// file's slowest tempo: the longer note stays, the earlier one on a tie.
+// file's slowest tempo: the longer note stays, the earlier one on a tie. Too close is where
+// the shortest lengths from the notes kept so far would put the onset later than a 128th, so
+// that lateness never adds up over a run of close notes.
 void MergeOnsetsTooClose(std::vector<SourceNote>& voice, const TempoMap& clock, double speed,
                          std::size_t& merged) {
     std::size_t kept = 0;
+    double earliestMs = 0;     // as written: where the next kept onset can be at the soonest
+    double lastEarliestMs = 0; // the same for the last kept one
     for (std::size_t i = 0; i < voice.size(); ++i) {
         const SourceNote note = voice[i];
-        if (kept > 0 && (clock.Ms(note.On()) - clock.Ms(voice[kept - 1].On())) * speed <
-                            MergeBelowMs(clock.QuarterMsAt(note.On()) * speed)) {
+        const double onMs = clock.Ms(note.On()) * speed;
+        if (kept > 0 && earliestMs - onMs > clock.QuarterMsAt(note.On()) * speed / 32) {
             ++merged;
             if (note.Length() > voice[kept - 1].Length()) {
                 voice[kept - 1] = note;
+                earliestMs = std::max(lastEarliestMs, onMs) + WritableLengths::kShortestMs;
             }
             continue;
         }
+        lastEarliestMs = earliestMs;
+        earliestMs = std::max(earliestMs, onMs) + WritableLengths::kShortestMs;
         voice[kept++] = note;
     }
     voice.resize(kept);

@@ -149,23 +149,29 @@ std::vector<PlannedStep> OnsetPlanner::Plan(const std::vector<PlannedNote>& note
     std::vector<PlannedStep> steps(notes.size());
     std::vector<Node> starts(notes.size() + 1);
     starts[0] = {startMs, runningMs, 0.0, 0, 0};
+    // Each note is searched about twice at most, so a voice out of time everywhere costs a
+    // bounded time per note.
+    std::size_t searchBudget = 2 * notes.size();
+    std::vector<Node> next;
     std::size_t i = 0;
     while (i < notes.size()) {
         // One note at a time while that keeps the onsets in time; where it does not, the notes
         // before and after are searched together.
-        std::vector<Node> next;
+        next.clear();
         Expand(notes[i], starts[i], 0, false, next);
         const Node best = *std::min_element(
             next.begin(), next.end(), [](const Node& a, const Node& b) { return a.cost < b.cost; });
-        if (std::abs(static_cast<double>(best.ms) - notes[i].nextMs) <= notes[i].boundMs) {
+        const std::size_t from = i >= kSearchBack ? i - kSearchBack : 0;
+        const std::size_t to = std::min(notes.size(), i + kSearchAhead + 1);
+        if (std::abs(static_cast<double>(best.ms) - notes[i].nextMs) <= notes[i].boundMs ||
+            to - from > searchBudget) {
             steps[i] = {starts[i].ms, best.length, best.ms};
             starts[i + 1] = best;
             starts[i + 1].cost = 0;
             ++i;
             continue;
         }
-        const std::size_t from = i >= kSearchBack ? i - kSearchBack : 0;
-        const std::size_t to = std::min(notes.size(), i + kSearchAhead + 1);
+        searchBudget -= to - from;
         Search(notes, from, to, starts, steps);
         i = to;
     }

@@ -300,6 +300,18 @@ TEST(FaithfulReportTest, OnsetsTheShortestLengthStillPlacesInTimeStayApart) {
     }
 }
 
+// A long run of onsets closer than the shortest length: some merge, so that the lateness of
+// the kept ones never adds up.
+TEST(FaithfulReportTest, RunsTooCloseForTheShortestLengthNeverFallBehind) {
+    EventList list;
+    for (std::uint32_t n = 0; n < 400; ++n) {
+        list.AddNote(n * 46, 40, static_cast<std::uint8_t>(60 + n % 12)); // 48 ms apart
+    }
+    const FaithfulMusicResult r = Convert(MelodyFile(list.Sorted()));
+    EXPECT_GT(r.report.notesMerged, 0u);
+    EXPECT_LE(r.report.largestOnsetRoundingMs, 60000.0 / 120 / 16);
+}
+
 // ---- Outcomes and bounds, as the default conversion.
 
 TEST(FaithfulOutcomeTest, UnusableInputsGetTheirOutcome) {
