@@ -188,18 +188,18 @@ void ReportOutcome(const KestoMusicResult& result, std::size_t track) {
 }
 
 void WriteFaithfulReport(const FaithfulImportReport& report) {
-    std::fprintf(stderr,
-                 "notes written: %zu\n"
-                 "notes dropped by the one-voice rule: %zu\n"
-                 "notes merged (onsets closer than %d ms: flams, grace notes): %zu\n"
-                 "notes split into repeats: %zu\n"
-                 "rests written: %zu\n"
-                 "tempo changes ignored: %zu\n"
-                 "largest onset rounding: %.1f ms\n",
-                 report.notesWritten, report.notesDroppedByOneVoice,
-                 FaithfulConverter::kShortestLengthMs, report.notesMerged,
-                 report.notesSplitIntoRepeats, report.restsWritten, report.tempoChangesIgnored,
-                 report.largestOnsetRoundingMs);
+    std::fprintf(
+        stderr,
+        "notes written: %zu\n"
+        "notes dropped by the one-voice rule: %zu\n"
+        "notes merged (onsets too close for the shortest length, %d ms: flams, grace notes): %zu\n"
+        "notes split into repeats: %zu\n"
+        "rests written: %zu\n"
+        "tempo changes followed: %zu\n"
+        "largest onset rounding: %.1f ms\n",
+        report.notesWritten, report.notesDroppedByOneVoice, FaithfulConverter::kShortestLengthMs,
+        report.notesMerged, report.notesSplitIntoRepeats, report.restsWritten,
+        report.tempoChangesFollowed, report.largestOnsetRoundingMs);
 }
 
 nlohmann::ordered_json ReportJson(const FaithfulImportReport& report) {
@@ -208,7 +208,7 @@ nlohmann::ordered_json ReportJson(const FaithfulImportReport& report) {
             {"notesMerged", report.notesMerged},
             {"notesSplitIntoRepeats", report.notesSplitIntoRepeats},
             {"restsWritten", report.restsWritten},
-            {"tempoChangesIgnored", report.tempoChangesIgnored},
+            {"tempoChangesFollowed", report.tempoChangesFollowed},
             {"largestOnsetRoundingMs", report.largestOnsetRoundingMs}};
 }
 

@@ -11,7 +11,9 @@ chord+='\x00\x80\x43\x00\x00\x90\x45\x64\x83\x60\x80\x45\x00'
 
 { header '\x00\x01\x00\x02\x01\xe0'; chunk "$tempo120$eot"
   chunk "\\x00\\xff\\x03\\x05Piano$melody$eot"; } >"$work/example.mid"
-{ header '\x00\x01\x00\x02\x01\xe0'; chunk "$tempo100$tempo120$eot"; chunk "$chord$eot"
+# 100 BPM, then 120 BPM from the A on.
+{ header '\x00\x01\x00\x02\x01\xe0'; chunk "$tempo100\\x87\\x40\\xff\\x51\\x03\\x07\\xa1\\x20$eot"
+  chunk "$chord$eot"
 } >"$work/chord.mid"
 { header '\x00\x00\x00\x01\x00\x00'; chunk "$melody$eot"; } >"$work/division0.mid"
 # Division 1 and a rest of 0x0FFFFFFF ticks before the second note.
@@ -20,34 +22,38 @@ chord+='\x00\x80\x43\x00\x00\x90\x45\x64\x83\x60\x80\x45\x00'
 } >"$work/huge.mid"
 
 # Rests keep their time ("," after D), MIDI 60 is O4C, lengths scale with the mapping.
-expect_out "faithful" "4O4C8D,4E2.]G@@@@@120@@@@@5" "$cli" import "$work/example.mid" --faithful
-expect_out "faithful map 2" "2O4C4D,2E1.]G@@@@@240@@@@@5" \
+# The BPM sets the TEMPO whose speed plays a written "4" (× mapping) at the file's quarter.
+expect_out "faithful" "4O4C8D,4E2.]G@@@@@121@@@@@5" "$cli" import "$work/example.mid" --faithful
+expect_out "faithful map 2" "2O4C4D,2E1.]G@@@@@205@@@@@5" \
     "$cli" import "$work/example.mid" --faithful --map 2
-expect_out "faithful map 4 repeats the long G" "1O4C2D,1E1.]GG@@@@@480@@@@@5" \
+expect_out "faithful map 4 repeats the long G" "1O4C2D,1E1.]GG@@@@@585@@@@@5" \
     "$cli" import "$work/example.mid" --faithful --map 4 --track 1 --channel 0
-expect_out "faithful other channel" "@@@@@120@@@@@" "$cli" import "$work/example.mid" --faithful --channel 9
-# The top note of the chord; the first tempo (100 BPM), not the last.
-expect_out "faithful chord" "2O4G4A@@@@@100@@@@@" "$cli" import "$work/chord.mid" --faithful
+expect_out "faithful other channel" "@@@@@121@@@@@" "$cli" import "$work/example.mid" --faithful --channel 9
+# The top note of the chord, written at the first tempo (100 BPM); the A follows the change to
+# 120 BPM and is written shorter than a quarter.
+expect_out "faithful chord" "2O4G5A@@@@@111@@@@@" "$cli" import "$work/chord.mid" --faithful
 # Unchecked, the default conversion is untouched.
 expect_out "default unchanged" "4O3C8D 4E1G4G@@@@@120@@@@@5" "$cli" import "$work/example.mid"
 
 # --report: the same standard output, the counts on standard error.
 out=$("$cli" import "$work/chord.mid" --faithful --report 2>"$work/err"); status=$?
-[[ $status -eq 0 && "$out" == "2O4G4A@@@@@100@@@@@" ]] || fail "report: exit $status, stdout '$out'"
+[[ $status -eq 0 && "$out" == "2O4G5A@@@@@111@@@@@" ]] || fail "report: exit $status, stdout '$out'"
 expected_report='notes written: 2
 notes dropped by the one-voice rule: 2
-notes merged (onsets closer than 41 ms: flams, grace notes): 0
+notes merged (onsets too close for the shortest length, 41 ms: flams, grace notes): 0
 notes split into repeats: 0
 rests written: 0
-tempo changes ignored: 1
-largest onset rounding: 0.0 ms'
+tempo changes followed: 1
+largest onset rounding: 7.4 ms'
 [[ "$(cat "$work/err")" == "$expected_report" ]] || fail "report: got '$(cat "$work/err")'"
 "$cli" import "$work/example.mid" --faithful --map 4 --report 2>&1 >/dev/null |
     grep -qx "notes split into repeats: 1" || fail "report counts the split G"
 
 # --json carries the report's counts in the object.
-expect_out "faithful json" '{"music":"2O4G4A","bpm":100.0,"program":null,"track":1,"channel":0,"map":1,"faithful":true,"report":{"notesWritten":2,"notesDroppedByOneVoice":2,"notesMerged":0,"notesSplitIntoRepeats":0,"restsWritten":0,"tempoChangesIgnored":1,"largestOnsetRoundingMs":0.0}}' \
-    "$cli" import "$work/chord.mid" --faithful --json
+# (the rounding to a tenth of a millisecond, as the report prints it)
+expect_out "faithful json" '{"music":"2O4G5A","bpm":111,"program":null,"track":1,"channel":0,"map":1,"faithful":true,"report":{"notesWritten":2,"notesDroppedByOneVoice":2,"notesMerged":0,"notesSplitIntoRepeats":0,"restsWritten":0,"tempoChangesFollowed":1,"largestOnsetRoundingMs":7.4}}' \
+    bash -c "'$cli' import '$work/chord.mid' --faithful --json |
+        jq -c '.report.largestOnsetRoundingMs |= (. * 10 | round / 10)'"
 expect_out "faithful json split G" '1' \
     bash -c "'$cli' import '$work/example.mid' --faithful --map 4 --json | jq .report.notesSplitIntoRepeats"
 

@@ -66,6 +66,17 @@ double BarLines::LineAtOrAfter(double tick) const {
     return std::min(meter.startTick + bars * meter.barTicks, nextStart);
 }
 
+double BarLines::LineAfter(double tick) const {
+    const auto next = NextMeter(tick);
+    const double nextStart = next == meters_.end() ? kInfinity : next->startTick;
+    const Meter& meter = *(next - 1);
+    if (std::isinf(meter.barTicks)) {
+        return nextStart;
+    }
+    const double bars = std::floor((tick - meter.startTick) / meter.barTicks + kEpsilon) + 1;
+    return std::min(meter.startTick + bars * meter.barTicks, nextStart);
+}
+
 std::vector<BarLines::Meter>::const_iterator BarLines::NextMeter(double tick) const {
     return std::upper_bound(meters_.begin() + 1, meters_.end(), tick,
                             [](double t, const Meter& m) { return t < m.startTick; });

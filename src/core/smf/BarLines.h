@@ -17,6 +17,8 @@ public:
     double LineAtOrBefore(double tick) const;
     // The first bar line at or after `tick` (infinity when there is none).
     double LineAtOrAfter(double tick) const;
+    // The first bar line after `tick` (infinity when there is none).
+    double LineAfter(double tick) const;
 
 private:
     struct Meter {

@@ -11,8 +11,8 @@ struct FaithfulImportReport {
     std::size_t notesMerged = 0;            // flams and grace notes: onsets too close to write
     std::size_t notesSplitIntoRepeats = 0;  // notes longer than any single writable length
     std::size_t restsWritten = 0;           // rest commands "," (each one a rest entry when parsed)
-    std::size_t tempoChangesIgnored = 0;    // tempo events of track 0 after the first tempo
-    double largestOnsetRoundingMs = 0.0;    // at speed 1.0, where a quarter note is 375 ms
+    std::size_t tempoChangesFollowed = 0;   // tempo events of any track that change the tempo
+    double largestOnsetRoundingMs = 0.0;    // heard, at the speed the returned BPM sets
 };
 
 } // namespace korrin

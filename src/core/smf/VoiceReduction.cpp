@@ -31,7 +31,7 @@ const SourceNote& VoiceReduction::Top(const std::vector<SourceNote>& notes, std:
 }
 
 void VoiceReduction::TopVoice(std::vector<SourceNote>& notes, double division, double msPerTick,
-                              Counts& counts) {
+                              Counts& counts, double mergeBelowMs) {
     std::size_t voiceSize = 0;
     std::size_t i = 0;
     while (i < notes.size()) {
@@ -41,8 +41,7 @@ void VoiceReduction::TopVoice(std::vector<SourceNote>& notes, double division, d
         kept.onTick = notes[i].onTick;
         counts.droppedByOneVoice += end - i - 1;
         i = end;
-        if (voiceSize > 0 &&
-            (kept.On() - notes[voiceSize - 1].On()) * msPerTick < WritableLengths::kShortestMs) {
+        if (voiceSize > 0 && (kept.On() - notes[voiceSize - 1].On()) * msPerTick < mergeBelowMs) {
             ++counts.merged;
             SourceNote& last = notes[voiceSize - 1];
             if (kept.Length() > last.Length()) {

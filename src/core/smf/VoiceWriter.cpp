@@ -1,7 +1,6 @@
 #include "smf/VoiceWriter.h"
 
 #include "music/Notation.h"
-#include "smf/FaithfulConverter.h"
 
 #include <algorithm>
 #include <array>
@@ -19,55 +18,84 @@ constexpr std::int32_t kLongest = WritableLengths::kLongestMs;
 
 } // namespace
 
-VoiceWriter::VoiceWriter(double msPerTick, double noteLen, const BarLines& bars, std::size_t limit,
-                         FaithfulImportReport& report)
-    : msPerTick_(msPerTick), toleranceMs_(4 * FaithfulConverter::kQuarterNoteMs / 256 * noteLen),
-      charCostMs_(4 * FaithfulConverter::kQuarterNoteMs / 64 * noteLen), bars_(bars), text_(limit),
-      report_(report) {}
+VoiceWriter::VoiceWriter(const TempoMap& clock, double speed, const BarLines& bars,
+                         std::size_t limit, FaithfulImportReport& report)
+    : clock_(clock), speed_(speed), bars_(bars), text_(limit), report_(report) {}
 
 void VoiceWriter::Write(const std::vector<SourceNote>& voice) {
     if (voice.empty()) {
         return;
     }
-    RestUntil(voice.front().On());
-    for (std::size_t i = 0; i < voice.size() && !text_.Cut(); ++i) {
-        const SourceNote& note = voice[i];
-        const bool last = i + 1 == voice.size();
-        const double nextTick = last ? note.End() : voice[i + 1].On();
-        Note(note, std::min(note.End(), nextTick), nextTick, last);
+    RestUntil(voice.front().On(), Ms(voice.front().On()), Tolerance(QuarterAt(voice.front().On())));
+    // Planned a stretch at a time, each but the last with its end left to the next stretch,
+    // so that the plan's memory stays small whatever the voice's length.
+    std::size_t i = 0;
+    while (i + 1 < voice.size() && !text_.Cut()) {
+        const std::size_t end = std::min(i + kPlanStretch, voice.size() - 1);
+        std::vector<PlannedNote> notes;
+        notes.reserve(end - i);
+        for (std::size_t k = i; k < end; ++k) {
+            notes.push_back(Planned(voice[k], voice[k + 1].On()));
+        }
+        const std::vector<PlannedStep> steps = OnsetPlanner::Plan(notes, written_, runningMs_);
+        const std::size_t kept =
+            end == voice.size() - 1 ? steps.size() : steps.size() - kPlanOverlap;
+        for (std::size_t k = 0; k < kept && !text_.Cut(); ++k, ++i) {
+            const double nextTick = voice[i + 1].On();
+            Note(voice[i], std::min(voice[i].End(), nextTick), nextTick, &steps[k]);
+        }
+    }
+    if (!text_.Cut()) {
+        Note(voice.back(), voice.back().End(), voice.back().End(), nullptr);
     }
 }
 
-void VoiceWriter::Note(const SourceNote& note, double endTick, double nextTick, bool last) {
+// An onset is heard in time within a 64th note, plus the millisecond the lengths are whole in.
+PlannedNote VoiceWriter::Planned(const SourceNote& note, double nextTick) const {
+    const double quarterMs = QuarterAt(nextTick);
+    return {Ms(std::min(note.End(), nextTick)), Ms(nextTick), Tolerance(quarterMs),
+            quarterMs / 16 + 1, QuarterAt(note.On()) / 16};
+}
+
+void VoiceWriter::Note(const SourceNote& note, double endTick, double nextTick,
+                       const PlannedStep* step) {
     MarkBar(note.On());
-    report_.largestOnsetRoundingMs = std::max(
-        report_.largestOnsetRoundingMs, std::abs(static_cast<double>(written_) - Ms(note.On())));
+    report_.largestOnsetRoundingMs =
+        std::max(report_.largestOnsetRoundingMs,
+                 std::abs(static_cast<double>(written_) - Ms(note.On())) / speed_);
     ++report_.notesWritten;
+    const bool planned = step != nullptr && step->fromMs == written_;
     const double endMs = Ms(endTick);
     if (endMs - static_cast<double>(written_) > kLongest) {
         ++report_.notesSplitIntoRepeats;
     }
     while (endMs - static_cast<double>(written_) > kLongest && !text_.Cut()) {
-        const double left = endMs - static_cast<double>(written_);
-        // Leave the last piece at least half the longest length, never a scrap.
-        const double piece = left - kLongest / 2.0;
-        NoteWithLength(note.pitch, piece >= kLongest ? WritableLengths::All().size() - 1
-                                                     : WritableLengths::IndexAtOrBelow(piece));
+        NoteWithLength(note.pitch, OnsetPlanner::SplitPiece(endMs - static_cast<double>(written_)));
     }
     const double noteMs = endMs - static_cast<double>(written_);
     const double spanMs = Ms(nextTick) - static_cast<double>(written_);
-    if (last) {
-        NoteWithLength(note.pitch, WritableLengths::Nearest(noteMs));
+    const double charCostMs = QuarterAt(note.On()) / 16; // a character is worth a 64th note
+    if (step == nullptr) {
+        NoteWithLength(note.pitch, ChooseLastLength(noteMs, charCostMs));
         return;
     }
-    NoteWithLength(note.pitch, ChooseNoteLength(noteMs, spanMs));
-    RestUntil(nextTick);
+    if (planned) {
+        NoteWithLength(note.pitch, step->length);
+        RestUntil(nextTick, static_cast<double>(step->nextMs), kExactMs);
+        return;
+    }
+    // Off the plan (a rest split at a bar line could not land where it was planned): this note
+    // on its own, and the plan again from the next stretch.
+    const double toleranceMs = Tolerance(QuarterAt(nextTick));
+    NoteWithLength(note.pitch, ChooseNoteLength(noteMs, spanMs, toleranceMs, charCostMs));
+    RestUntil(nextTick, Ms(nextTick), toleranceMs);
 }
 
 // The note's length when its next onset is `spanMs` away: the next onset within the
 // tolerance if any choice gets it there, and of those the one whose note is truest to
 // `noteMs` for the fewest characters; else the one nearest the next onset.
-std::size_t VoiceWriter::ChooseNoteLength(double noteMs, double spanMs) const {
+std::size_t VoiceWriter::ChooseNoteLength(double noteMs, double spanMs, double toleranceMs,
+                                          double charCostMs) const {
     const auto& lengths = WritableLengths::All();
     std::array<std::size_t, 2> centres = {WritableLengths::Nearest(noteMs),
                                           WritableLengths::Nearest(spanMs)};
@@ -80,15 +108,15 @@ std::size_t VoiceWriter::ChooseNoteLength(double noteMs, double spanMs) const {
         const std::size_t to = std::min(centre + 3, lengths.size() - 1);
         for (std::size_t i = from; i <= to; ++i) {
             const double restMs = spanMs - lengths[i].ms;
-            const RestChoice rest = RestPlanner::Choose(restMs, toleranceMs_);
+            const RestChoice rest = RestPlanner::Choose(restMs, toleranceMs);
             const double error = std::abs(restMs - static_cast<double>(rest.Ms()));
-            const bool within = error <= toleranceMs_;
+            const bool within = error <= toleranceMs;
             const std::int64_t chars =
                 (lengths[i].ms == runningMs_ ? 0
                                              : static_cast<std::int64_t>(lengths[i].text.size())) +
                 rest.Chars();
             const double cost =
-                std::abs(lengths[i].ms - noteMs) + charCostMs_ * static_cast<double>(chars);
+                std::abs(lengths[i].ms - noteMs) + charCostMs * static_cast<double>(chars);
             const bool better = within ? (!bestWithin || cost < bestCost)
                                        : (!bestWithin && (error < bestError ||
                                                           (error == bestError && cost < bestCost)));
@@ -98,6 +126,25 @@ std::size_t VoiceWriter::ChooseNoteLength(double noteMs, double spanMs) const {
                 bestError = error;
                 bestCost = cost;
             }
+        }
+    }
+    return best;
+}
+
+// The last note's length places no onset: the one truest to `noteMs` for the fewest characters.
+std::size_t VoiceWriter::ChooseLastLength(double noteMs, double charCostMs) const {
+    const auto& lengths = WritableLengths::All();
+    const std::size_t centre = WritableLengths::Nearest(noteMs);
+    std::size_t best = centre;
+    double bestCost = kInfinity;
+    for (std::size_t i = centre >= 3 ? centre - 3 : 0;
+         i <= std::min(centre + 3, lengths.size() - 1); ++i) {
+        const double chars =
+            lengths[i].ms == runningMs_ ? 0.0 : static_cast<double>(lengths[i].text.size());
+        const double cost = std::abs(lengths[i].ms - noteMs) + charCostMs * chars;
+        if (cost < bestCost) {
+            best = i;
+            bestCost = cost;
         }
     }
     return best;
@@ -120,21 +167,31 @@ void VoiceWriter::SetLength(std::size_t index) {
     }
 }
 
-// Rests from here to `endTick`, split at the bar lines between (a line closer than the
-// shortest length to either end is left for the next note's blank).
-void VoiceWriter::RestUntil(double endTick) {
-    const double endMs = Ms(endTick);
-    double segmentStartTick = static_cast<double>(written_) / msPerTick_;
+// Rests from here to `endMs` (the written time at `endTick`), split at the bar lines between
+// (a line closer than the shortest length to either end is left for the next note's blank, as
+// is one that would leave a last piece no rest can write within `toleranceMs`).
+void VoiceWriter::RestUntil(double endTick, double endMs, double toleranceMs) {
+    double segmentStartTick = Tick(static_cast<double>(written_));
     while (!text_.Cut()) {
-        double segmentEndTick = endTick;
-        // Every segment ends later than the one before, so the loop always moves on.
+        // Every segment ends later than the one before, so the loop always moves on (the text
+        // may stay behind a line by up to the tolerance, when no rest is closer).
         const double line =
-            bars_.LineAtOrAfter(std::max((static_cast<double>(written_) + kShortest) / msPerTick_,
-                                         std::nextafter(segmentStartTick, kInfinity)));
+            std::max(bars_.LineAtOrAfter(Tick(static_cast<double>(written_) + kShortest)),
+                     bars_.LineAfter(segmentStartTick));
+        RestChoice rest;
+        double segmentEndTick = endTick;
         if (Ms(line) <= endMs - kShortest) {
+            rest = BarRest(Ms(line) - static_cast<double>(written_), Tolerance(QuarterAt(line)));
             segmentEndTick = line;
+            const double left = endMs - static_cast<double>(written_ + rest.Ms());
+            if (std::abs(static_cast<double>(RestPlanner::Choose(left, toleranceMs).Ms()) - left) >
+                toleranceMs) {
+                segmentEndTick = endTick;
+            }
         }
-        const RestChoice rest = BarRest(Ms(segmentEndTick) - static_cast<double>(written_));
+        if (segmentEndTick == endTick) {
+            rest = BarRest(endMs - static_cast<double>(written_), toleranceMs);
+        }
         if (rest.Ms() > 0) {
             MarkBar(segmentStartTick);
             WriteRest(rest);
@@ -147,11 +204,12 @@ void VoiceWriter::RestUntil(double endTick) {
 }
 
 // Long rests ask for the same whole bar again and again.
-RestChoice VoiceWriter::BarRest(double wantedMs) {
+RestChoice VoiceWriter::BarRest(double wantedMs, double toleranceMs) {
     const std::int64_t key = std::llround(wantedMs * 16);
-    if (key != lastRestKey_) {
+    if (key != lastRestKey_ || toleranceMs != lastRestTolerance_) {
         lastRestKey_ = key;
-        lastRest_ = RestPlanner::Choose(wantedMs, toleranceMs_);
+        lastRestTolerance_ = toleranceMs;
+        lastRest_ = RestPlanner::Choose(wantedMs, toleranceMs);
     }
     return lastRest_;
 }
@@ -166,13 +224,7 @@ void VoiceWriter::WriteRest(const RestChoice& rest) {
         return;
     }
     const RestPlan& plan = RestPlanner::Plans()[static_cast<std::size_t>(rest.plannedMs)];
-    // The piece that needs no length command goes first.
-    std::array<std::size_t, 3> order = {0, 1, 2};
-    for (std::size_t k = 1; k < plan.pieces; ++k) {
-        if (lengths[plan.length[k]].ms == runningMs_) {
-            std::swap(order[0], order[k]);
-        }
-    }
+    const std::array<std::size_t, 3> order = OnsetPlanner::PieceOrder(plan, runningMs_);
     for (std::size_t k = 0; k < plan.pieces; ++k) {
         SetLength(plan.length[order[k]]);
         Rests(plan.count[order[k]]);

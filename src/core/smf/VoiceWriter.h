@@ -4,7 +4,9 @@
 #include "smf/CappedText.h"
 #include "smf/ChannelNotes.h"
 #include "smf/FaithfulImportReport.h"
+#include "smf/OnsetPlanner.h"
 #include "smf/RestPlanner.h"
+#include "smf/TempoMap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +15,14 @@
 
 namespace korrin {
 
-// Writes one voice as a music string: every onset placed from the file's absolute time, rests
-// that take their time, a blank before each bar, pitches in the parser's octave numbering.
+// Writes one voice as a music string that, played at `speed`, starts every note at the file's
+// real time: onsets are placed from the file's clock (not from the lengths written so far, so
+// rounding never adds up), rests take their time, a blank goes before each bar, pitches are in
+// the parser's octave numbering. Times below are the string's own milliseconds (real ones
+// times the speed) unless named real.
 class VoiceWriter {
 public:
-    VoiceWriter(double msPerTick, double noteLen, const BarLines& bars, std::size_t limit,
+    VoiceWriter(const TempoMap& clock, double speed, const BarLines& bars, std::size_t limit,
                 FaithfulImportReport& report);
 
     void Write(const std::vector<SourceNote>& voice);
@@ -26,14 +31,28 @@ public:
     std::string Take() { return text_.Take(); }
 
 private:
-    double Ms(double tick) const { return tick * msPerTick_; }
+    double Ms(double tick) const { return clock_.Ms(tick) * speed_; }
+    double Tick(double ms) const { return clock_.TickAt(ms / speed_); }
+    double QuarterAt(double tick) const { return clock_.QuarterMsAt(tick) * speed_; }
+    // A 128th note: onsets this close count as on time.
+    static double Tolerance(double quarterMs) { return quarterMs / 32; }
 
-    void Note(const SourceNote& note, double endTick, double nextTick, bool last);
-    std::size_t ChooseNoteLength(double noteMs, double spanMs) const;
+    // Notes planned together, and the notes at the end of a stretch planned again with the next.
+    static constexpr std::size_t kPlanStretch = 2048;
+    static constexpr std::size_t kPlanOverlap = 64;
+    // A rest that lands on the nearest whole millisecond.
+    static constexpr double kExactMs = 0.5;
+
+    PlannedNote Planned(const SourceNote& note, double nextTick) const;
+    // `step` is the note's planned step, null for the last note.
+    void Note(const SourceNote& note, double endTick, double nextTick, const PlannedStep* step);
+    std::size_t ChooseNoteLength(double noteMs, double spanMs, double toleranceMs,
+                                 double charCostMs) const;
+    std::size_t ChooseLastLength(double noteMs, double charCostMs) const;
     void NoteWithLength(std::uint8_t pitch, std::size_t index);
     void SetLength(std::size_t index);
-    void RestUntil(double endTick);
-    RestChoice BarRest(double wantedMs);
+    void RestUntil(double endTick, double endMs, double toleranceMs);
+    RestChoice BarRest(double wantedMs, double toleranceMs);
     void WriteRest(const RestChoice& rest);
     void Rests(std::int64_t count);
     void MarkBar(double tick);
@@ -41,9 +60,8 @@ private:
 
     static constexpr std::int32_t kUnknownOctave = -1;
 
-    double msPerTick_;
-    double toleranceMs_; // a 256th note: onsets this close count as on time
-    double charCostMs_;  // what one more character of text is worth in note length
+    const TempoMap& clock_;
+    double speed_;
     const BarLines& bars_;
     CappedText text_;
     FaithfulImportReport& report_;
@@ -52,6 +70,7 @@ private:
     std::int32_t octave_ = kUnknownOctave;
     double markedLine_ = 0;
     std::int64_t lastRestKey_ = -1;
+    double lastRestTolerance_ = 0;
     RestChoice lastRest_;
 };
 

@@ -630,10 +630,10 @@ QString ZanMidiWindow::FaithfulReportText(const FaithfulImportReport& report, bo
         brief ? tr("音符 %1・休符 %2・和音省略 %3・統合 %4・分割 %5・テンポ変更 %6・最大ずれ %7 ms")
               : tr("書いた音符: %1\n書いた休符: %2\n和音で省いた音符: %3\n"
                    "近すぎて前の音符に統合した音符: %4\n長すぎて繰り返しに分けた音符: %5\n"
-                   "無視したテンポ変更: %6\n音符の始まりの最大のずれ: %7 ms");
+                   "従ったテンポ変更: %6\n音符の始まりの最大のずれ: %7 ms");
     return text.arg(count(report.notesWritten), count(report.restsWritten),
                     count(report.notesDroppedByOneVoice), count(report.notesMerged),
-                    count(report.notesSplitIntoRepeats), count(report.tempoChangesIgnored),
+                    count(report.notesSplitIntoRepeats), count(report.tempoChangesFollowed),
                     QString::number(report.largestOnsetRoundingMs, 'f', 0));
 }
 

@@ -2,6 +2,7 @@
 #include "smf/SmfWriter.h"
 
 #include "music/MusicBox.h"
+#include "music/Notation.h"
 #include "music/TempoCurve.h"
 #include "smf/FaithfulConverter.h"
 #include "smf/ZanMidiClass.h"
@@ -336,18 +337,18 @@ TEST(SmfWriterRoundTrip, FaithfulImportGivesBackPitchesAndBeats) {
     }
 }
 
-// At the speed the editor takes from the imported BPM (through its TEMPO), the melody should
-// sound as exported. Disabled: the faithful conversion places notes by the file's beats only
-// and its BPM-to-TEMPO speed is not the exporting one (160 BPM at speed 1 plays at speed
-// 1.15), so the heard onsets differ by that ratio while pitches and beats agree (see the test
-// above). Enable it when the conversion makes heard time follow the file's tempo.
-TEST(SmfWriterRoundTrip, DISABLED_FaithfulImportSoundsAsExportedAtTheEditorsSpeed) {
+// At the speed the editor takes from the imported BPM (through its TEMPO), the melody sounds as
+// exported: every onset within a 64th note of the export's tempo, plus the rounding of the
+// lengths to whole milliseconds. The slider's speeds are steps apart, so the string is written
+// for a speed a little off the exporting one and the onsets are not as close as above.
+TEST(SmfWriterRoundTrip, FaithfulImportSoundsAsExportedAtTheEditorsSpeed) {
     for (const TripCase& c : kTripCases) {
         SCOPED_TRACE(c.music);
         const RoundTrip trip = ExportAndImport(c.music, c.speed);
         const double editorSpeed =
             TempoCurve::TempoToSpeed(TempoCurve::BpmToTempo(trip.imported.result.bpm));
-        ExpectSameNotes(trip, static_cast<float>(editorSpeed), 2.0 / editorSpeed + 1.0);
+        const double sixtyFourthMs = Notation::DigitMs(4) / c.speed / 16;
+        ExpectSameNotes(trip, static_cast<float>(editorSpeed), sixtyFourthMs + 1.0 / editorSpeed);
     }
 }
 
