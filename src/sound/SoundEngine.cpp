@@ -10,6 +10,7 @@
 #include <alsa/asoundlib.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -84,6 +85,9 @@ struct SoundEngine::Running {
     std::unique_ptr<Synthesizer> synth;
     FluidAudioDriverPtr driver{nullptr, delete_fluid_audio_driver};
     double bufferMs = 0.0;
+    // The audio goes to a listener as it is rendered. The file driver's file is its own
+    // timeline: what it falls behind, it catches up on.
+    bool heardLive = false;
 };
 
 SoundEngine::SoundEngine(SoundOptions options) : options_(std::move(options)) {
@@ -176,6 +180,7 @@ SoundStatus SoundEngine::Open() {
         return status;
     }
     running->bufferMs = 1000.0 * periodSize * kPeriods / running->synth->sampleRate();
+    running->heardLive = status.audioDriver != "file";
     const std::vector<std::string> log = FluidLog::Take();
     status.fluidLog.insert(status.fluidLog.end(), log.begin(), log.end());
     status.state = SoundState::Ok;
@@ -227,6 +232,16 @@ double SoundEngine::clockMs() {
         return 0.0;
     }
     return running->synth->clockMs() + 1.0 + kBlockFrames * 1000.0 / running->synth->sampleRate();
+}
+
+double SoundEngine::realTimeMs() {
+    Running* running = live_.load(std::memory_order_acquire);
+    if (running == nullptr || !running->heardLive) {
+        return clockMs();
+    }
+    const std::chrono::duration<double, std::milli> now =
+        std::chrono::steady_clock::now().time_since_epoch();
+    return now.count();
 }
 
 double SoundEngine::leadMs() {
