@@ -20,7 +20,7 @@ import threading
 import time
 
 RATE = 44100
-LOUD = 0.02  # of full scale: well above silence, below any note's attack
+LOUD = 0.002  # of full scale: the null sink is exactly 0 in silence; any note is far above
 
 
 class Monitor:
@@ -53,6 +53,10 @@ class Monitor:
         self.proc.terminate()
         self.proc.wait()
         self.thread.join(timeout=2)
+
+    def peak(self):
+        return max((max(abs(s) for s in samples) for _, _, samples in self.chunks if samples),
+                   default=0) / 32768
 
     def first_loud_after(self, t):
         """Monotonic time of the first loud sample heard at or after `t`, or None."""
@@ -91,7 +95,7 @@ def main():
         proc = subprocess.run(command, capture_output=True, text=True)
         time.sleep(0.2)
         heard = monitor.first_loud_after(started)
-        result = {"exit": proc.returncode,
+        result = {"exit": proc.returncode, "peak": monitor.peak(),
                   "start_to_sound_ms": None if heard is None else round(1000 * (heard - started), 1)}
     elif mode == "keys":
         proc = subprocess.run(command, capture_output=True, text=True)

@@ -4,9 +4,10 @@
 //   editor_sound_harness play SOUNDFONT INSTRUMENT SPEED MUSIC
 //       The editor's Play with that music string, speed and instrument; returns once the
 //       button reads 再生 again. Exit 0, or 1 when the sound did not start (reason on stderr).
-//   editor_sound_harness keys SOUNDFONT COUNT INTERVAL_MS
+//   editor_sound_harness keys SOUNDFONT COUNT INTERVAL_MS [PERIOD_FRAMES]
 //       Presses a key of the drawn piano keyboard COUNT times, INTERVAL_MS apart, holding each
-//       for half the interval; prints the CLOCK_MONOTONIC time of each press in nanoseconds.
+//       for a quarter of the interval; prints the CLOCK_MONOTONIC time of each press in
+//       nanoseconds. PERIOD_FRAMES overrides the driver's period, for comparing.
 #include "common/Pictures.h"
 #include "editor/MusicWindow.h"
 #include "editor/MusicStringField.h"
@@ -80,9 +81,9 @@ int Keys(korrin::SoundEngine& engine, int count, int intervalMs) {
         const long long pressedNs = MonotonicNs();
         QApplication::sendEvent(keyboard, &press);
         std::printf("%lld\n", pressedNs);
-        QTest::qWait(intervalMs / 2);
+        QTest::qWait(intervalMs / 4);
         QApplication::sendEvent(keyboard, &release);
-        QTest::qWait(intervalMs - intervalMs / 2);
+        QTest::qWait(intervalMs - intervalMs / 4);
     }
     std::fflush(stdout);
     return 0;
@@ -94,15 +95,18 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool play = args.size() == 6 && args[1] == QStringLiteral("play");
-    const bool keys = args.size() == 5 && args[1] == QStringLiteral("keys");
+    const bool keys = (args.size() == 5 || args.size() == 6) && args[1] == QStringLiteral("keys");
     if (!play && !keys) {
         std::fprintf(stderr, "usage: %s play SOUNDFONT INSTRUMENT SPEED MUSIC | keys SOUNDFONT "
-                             "COUNT INTERVAL_MS\n",
+                             "COUNT INTERVAL_MS [PERIOD_FRAMES]\n",
                      argv[0]);
         return 2;
     }
     korrin::SoundOptions options;
     options.soundFont = args[2].toStdString();
+    if (keys && args.size() == 6) {
+        options.periodSize = args[5].toInt();
+    }
     korrin::SoundEngine engine(options);
     if (!Started(engine)) {
         return 1;

@@ -96,12 +96,12 @@ def goertzel_power(mono, begin, end, freq, rate):
 
 
 def strongest_key(mono, begin, rate):
-    """The MIDI key (24-108) whose frequency is strongest in a window after `begin`."""
+    """The MIDI key (36-96) whose frequency is strongest in a window after `begin`."""
     end = min(len(mono), begin + int(rate * PITCH_WINDOW_MS / 1000.0))
     if end - begin < 64:
         return None
     powers = {key: goertzel_power(mono, begin, end, 440.0 * 2.0 ** ((key - 69) / 12.0), rate)
-              for key in range(24, 109)}
+              for key in range(36, 97)}
     return max(powers, key=powers.get)
 
 
@@ -210,8 +210,10 @@ def main():
     if args.report:
         with open(args.report, "w") as f:
             json.dump(report, f, indent=1)
-    for fault in faults:
+    for fault in faults[:20]:
         print(fault)
+    if len(faults) > 20:
+        print(f"... and {len(faults) - 20} more")
     devs = report.get("onset_deviation_ms", [])
     print(f"{report['notes_heard']} notes heard, {report['notes_rendered']} rendered; "
           f"largest onset deviation {max((abs(d) for d in devs), default=0):.0f} ms")

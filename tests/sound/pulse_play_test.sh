@@ -52,7 +52,7 @@ listen() {
         --rate "$PULSE_RATE" --report "$work/$name.json" | tail -n 1)"
     python3 -c 'import json, sys; sys.exit(1 if json.load(open(sys.argv[1]))["faults"] else 0)' \
         "$work/$name.json" ||
-        fail "$name: $(python3 -c 'import json, sys; print("; ".join(json.load(open(sys.argv[1]))["faults"]))' "$work/$name.json")"
+        fail "$name: $(python3 -c 'import json, sys; f = json.load(open(sys.argv[1]))["faults"]; print("; ".join(f[:8]) + (f"; ... {len(f)} faults" if len(f) > 8 else ""))' "$work/$name.json")"
 }
 
 listen cli "$cli" play "$melody" --soundfont "$soundfont" --instrument $instrument \

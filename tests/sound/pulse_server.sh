@@ -33,13 +33,18 @@ load-module module-native-protocol-unix auth-anonymous=1 socket=$dir/run/native
 set-default-sink $PULSE_SINK
 EOF
     # As root (CI) it warns that it is meant for --system, and runs as a per-user server
-    # all the same. The idle limit ends it should this script be killed before pulse_stop.
+    # all the same. The idle limit ends it should this script be killed before pulse_stop
+    # (long enough to outlast an analysis between two recordings).
     pulseaudio -n -F "$dir/server.pa" --daemonize=no --system=no --use-pid-file=no \
-        --exit-idle-time=30 --log-target=file:"$dir/pulse.log" --log-level=info &
+        --exit-idle-time=600 --log-target=file:"$dir/pulse.log" --log-level=info &
     PULSE_PID=$!
     local i
     for i in $(seq 100); do
         if pactl info >/dev/null 2>&1; then
+            # The clients are under test, not the server: its main thread, which takes every
+            # buffer from a client, runs at a real-time priority where that is allowed, so that
+            # a busy machine starves neither it nor, through it, the sink.
+            chrt -r -p 5 "$PULSE_PID" >/dev/null 2>&1 || true
             return 0
         fi
         kill -0 "$PULSE_PID" 2>/dev/null || break
