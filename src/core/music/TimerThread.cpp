@@ -230,6 +230,13 @@ bool TimerThread::KeepToRealTime() {
     // difference, so the steps after a stall are heard where they belong, not all late by it.
     const double lostMs =
         (scheduler_->realTimeMs() - realOriginMs_) - (scheduler_->clockMs() - originMs_);
+    if (queued_.size() <= scheduler_->pendingCount()) {
+        // Nothing performed yet: the audio is not flowing (a stream that starts, samples that
+        // load for a new instrument). Nothing has a place on the timeline to keep, so the
+        // melody starts when the sound can, its notes as far apart as ever.
+        realOriginMs_ += lostMs;
+        return false;
+    }
     if (std::abs(lostMs) <= kStallToleranceMs + scheduler_->outputDelayMs()) {
         return false;
     }

@@ -269,6 +269,29 @@ INSTANTIATE_TEST_SUITE_P(
         ClockStallCase{"ThreadLate", 0.0, 230.0, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Before anything has been performed, a clock that stands still is sound that has not started
+// yet: the melody starts when it can, with nothing crammed together.
+TEST(PlaybackClockStall, BeforeTheFirstStepIsPerformedMovesTheWholeMelody) {
+    FakeClockOutput out(150.0, 0.0, /*rendersOnlyWhenTold=*/true);
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4CDE");
+    box.SetSpeed(5.0f); // 100 ms per entry
+    box.Play();
+    ASSERT_TRUE(out.waitIdle());
+    out.stall(300.0);
+    ASSERT_TRUE(out.waitIdle());
+    ASSERT_TRUE(out.advanceTo(10.0));
+    out.setClock(kLongAfter);
+    ASSERT_TRUE(done.waitFor(1));
+    out.render(); // what was handed over after the clock's last move
+    const std::vector<PlaybackStep> steps = out.performed();
+    ASSERT_EQ(steps.size(), 4u);
+    for (const PlaybackStep& step : steps) {
+        EXPECT_DOUBLE_EQ(step.timeMs, step.offsetMs);
+    }
+}
+
 class PlaybackStop : public testing::TestWithParam<bool> {};
 
 // With and without a scheduler that queues ahead.
