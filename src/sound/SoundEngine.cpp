@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,36 @@ void QuietenAlsa() {
     std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaError); });
 #endif
 }
+
+// Below FluidSynth's own audio thread (audio.realtime-prio, 60 by default).
+constexpr int kDriverOpeningPriority = 50;
+
+// The threads a driver starts while it opens (libpulse's main loop, which carries every buffer
+// to the server) take the scheduling of the thread that opens it. Opened from a real-time
+// thread, they keep the stream fed on a busy machine; without the right to it, nothing changes.
+class RealTimeWhileOpening {
+public:
+    RealTimeWhileOpening() {
+        if (pthread_getschedparam(pthread_self(), &policy_, &param_) != 0) {
+            return;
+        }
+        sched_param realTime{};
+        realTime.sched_priority = kDriverOpeningPriority;
+        raised_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0;
+    }
+    ~RealTimeWhileOpening() {
+        if (raised_) {
+            pthread_setschedparam(pthread_self(), policy_, &param_);
+        }
+    }
+    RealTimeWhileOpening(const RealTimeWhileOpening&) = delete;
+    RealTimeWhileOpening& operator=(const RealTimeWhileOpening&) = delete;
+
+private:
+    int policy_ = SCHED_OTHER;
+    sched_param param_{};
+    bool raised_ = false;
+};
 
 std::vector<std::string> DriversToTry(const SoundOptions& options) {
     if (!options.audioDriver.empty()) {
@@ -158,6 +190,7 @@ SoundStatus SoundEngine::Open() {
     }
     std::string failures;
     QuietenAlsa();
+    const RealTimeWhileOpening realTime;
     for (const std::string& name : DriversToTry(options_)) {
         Synthesizer::Fluid& fluid = running->synth->fluid();
         fluid_settings_setstr(fluid.settings.get(), "audio.driver", name.c_str());

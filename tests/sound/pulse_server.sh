@@ -56,8 +56,12 @@ EOF
 }
 
 pulse_record() {
-    parec -d "$PULSE_SINK.monitor" --format=s16le --rate="$PULSE_RATE" --channels=2 \
-        --latency-msec=10 --raw >"$1" &
+    # A recorder that falls behind loses what it missed: it asks for a roomy buffer and runs
+    # at a real-time priority where that is allowed.
+    local realtime=()
+    chrt -r 4 true 2>/dev/null && realtime=(chrt -r 4)
+    "${realtime[@]}" parec -d "$PULSE_SINK.monitor" --format=s16le --rate="$PULSE_RATE" \
+        --channels=2 --latency-msec=200 --raw >"$1" &
     PULSE_RECORDER=$!
     # Recording before anything plays: the recorder is connected once the server lists it.
     local i
