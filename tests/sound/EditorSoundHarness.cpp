@@ -9,8 +9,8 @@
 //       for a quarter of the interval; prints the CLOCK_MONOTONIC time of each press in
 //       nanoseconds. PERIOD_FRAMES overrides the driver's period, for comparing.
 #include "common/Pictures.h"
-#include "editor/MusicWindow.h"
 #include "editor/MusicStringField.h"
+#include "editor/MusicWindow.h"
 #include "editor/PianoKeyboard.h"
 #include "music/NotePlayer.h"
 #include "sound/SoundEngine.h"
@@ -44,8 +44,7 @@ bool Started(korrin::SoundEngine& engine) {
     return true;
 }
 
-int Play(korrin::SoundEngine& engine, int instrument, const QString& speed,
-         const QString& music) {
+int Play(korrin::SoundEngine& engine, int instrument, const QString& speed, const QString& music) {
     korrin::MusicWindow window(&engine);
     window.show();
     window.EditField2->setPlainText(music);
@@ -97,8 +96,9 @@ int main(int argc, char** argv) {
     const bool play = args.size() == 6 && args[1] == QStringLiteral("play");
     const bool keys = (args.size() == 5 || args.size() == 6) && args[1] == QStringLiteral("keys");
     if (!play && !keys) {
-        std::fprintf(stderr, "usage: %s play SOUNDFONT INSTRUMENT SPEED MUSIC | keys SOUNDFONT "
-                             "COUNT INTERVAL_MS [PERIOD_FRAMES]\n",
+        std::fprintf(stderr,
+                     "usage: %s play SOUNDFONT INSTRUMENT SPEED MUSIC | keys SOUNDFONT "
+                     "COUNT INTERVAL_MS [PERIOD_FRAMES]\n",
                      argv[0]);
         return 2;
     }
