@@ -30,6 +30,21 @@ export PULSE_SINK_UNDER_TEST=$PULSE_SINK QT_QPA_PLATFORM=offscreen QT_LOGGING_RU
 export XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state"
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 
+summarise() {
+    python3 "$root/tests/sound/compare_heard.py" "$1" "$2" --report "$work/report.json" >/dev/null
+    python3 - "$work/report.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+devs = sorted(abs(d) for d in r.get("onset_deviation_ms", []))
+faults = r["faults"]
+print(f"{r['notes_rendered']} notes rendered, {r['notes_heard']} onsets heard; onset deviation "
+      f"p95 {devs[int(0.95 * (len(devs) - 1))]:.0f} ms, max {devs[-1]:.0f} ms; "
+      f"{sum('dropout' in f for f in faults)} dropouts, "
+      f"{sum('does not have' in f for f in faults)} extra onsets (cut notes), "
+      f"{sum('pitch' in f for f in faults)} wrong pitches, {r.get('clicks', 0)} clicks")
+PY
+}
+
 echo "== 1. play start to first note (5 runs each)"
 for font in "$small" "$large"; do
     [[ -f "$font" ]] || { echo "$font: not installed"; continue; }
@@ -66,7 +81,7 @@ pulse_record "$work/long.raw"
 sleep 0.3
 pulse_record_stop
 stop_busy
-python3 "$root/tests/sound/compare_heard.py" "$work/long.raw" "$work/long.wav" | tail -n 12
+summarise "$work/long.raw" "$work/long.wav"
 
 echo "== 5. the player stopped for 100 ms during the long G"
 short='O4 8C, 8D, 4E 8, 16F 8, 2G, 8A, 4B 8, >8C, <2C'
@@ -82,4 +97,5 @@ kill -CONT $player
 wait $player
 sleep 0.3
 pulse_record_stop
-python3 "$root/tests/sound/compare_heard.py" "$work/stall.raw" "$work/short.wav" | tail -n 12
+summarise "$work/stall.raw" "$work/short.wav"
+python3 "$root/tests/sound/compare_heard.py" "$work/stall.raw" "$work/short.wav" | head -n 5
