@@ -10,8 +10,11 @@
 #include <alsa/asoundlib.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,36 @@ void QuietenAlsa() {
     std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaError); });
 #endif
 }
+
+// Below FluidSynth's own audio thread (audio.realtime-prio, 60 by default).
+constexpr int kDriverOpeningPriority = 50;
+
+// The threads a driver starts while it opens (libpulse's main loop, which carries every buffer
+// to the server) take the scheduling of the thread that opens it. Opened from a real-time
+// thread, they keep the stream fed on a busy machine; without the right to it, nothing changes.
+class RealTimeWhileOpening {
+public:
+    RealTimeWhileOpening() {
+        if (pthread_getschedparam(pthread_self(), &policy_, &param_) != 0) {
+            return;
+        }
+        sched_param realTime{};
+        realTime.sched_priority = kDriverOpeningPriority;
+        raised_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) == 0;
+    }
+    ~RealTimeWhileOpening() {
+        if (raised_) {
+            pthread_setschedparam(pthread_self(), policy_, &param_);
+        }
+    }
+    RealTimeWhileOpening(const RealTimeWhileOpening&) = delete;
+    RealTimeWhileOpening& operator=(const RealTimeWhileOpening&) = delete;
+
+private:
+    int policy_ = SCHED_OTHER;
+    sched_param param_{};
+    bool raised_ = false;
+};
 
 std::vector<std::string> DriversToTry(const SoundOptions& options) {
     if (!options.audioDriver.empty()) {
@@ -88,6 +121,9 @@ struct SoundEngine::Running {
     std::unique_ptr<Synthesizer> synth;
     FluidAudioDriverPtr driver{nullptr, delete_fluid_audio_driver};
     double bufferMs = 0.0;
+    // The audio goes to a listener as it is rendered. The file driver's file is its own
+    // timeline: what it falls behind, it catches up on.
+    bool heardLive = false;
 };
 
 SoundEngine::SoundEngine(SoundOptions options) : options_(std::move(options)) {
@@ -158,6 +194,7 @@ SoundStatus SoundEngine::Open() {
     }
     std::string failures;
     QuietenAlsa();
+    const RealTimeWhileOpening realTime;
     for (const std::string& name : DriversToTry(options_)) {
         Synthesizer::Fluid& fluid = running->synth->fluid();
         fluid_settings_setstr(fluid.settings.get(), "audio.driver", name.c_str());
@@ -180,6 +217,7 @@ SoundStatus SoundEngine::Open() {
         return status;
     }
     running->bufferMs = 1000.0 * periodSize * kPeriods / running->synth->sampleRate();
+    running->heardLive = status.audioDriver != "file";
     const std::vector<std::string> log = FluidLog::Take();
     status.fluidLog.insert(status.fluidLog.end(), log.begin(), log.end());
     status.state = SoundState::Ok;
@@ -231,6 +269,16 @@ double SoundEngine::clockMs() {
         return 0.0;
     }
     return running->synth->clockMs() + 1.0 + kBlockFrames * 1000.0 / running->synth->sampleRate();
+}
+
+double SoundEngine::realTimeMs() {
+    Running* running = live_.load(std::memory_order_acquire);
+    if (running == nullptr || !running->heardLive) {
+        return clockMs();
+    }
+    const std::chrono::duration<double, std::milli> now =
+        std::chrono::steady_clock::now().time_since_epoch();
+    return now.count();
 }
 
 double SoundEngine::leadMs() {

@@ -51,6 +51,9 @@ public:
 
     // StepScheduler, on the synthesizer's audio clock (only offered once sound is Ok).
     double clockMs() override;
+    // The system's steady clock while a sound server plays: it lets playback ride out stalls
+    // of the audio thread.
+    double realTimeMs() override;
     double leadMs() override;
     double outputDelayMs() override;
     void schedule(const PlaybackStep& step) override;

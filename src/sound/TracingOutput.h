@@ -22,6 +22,7 @@ public:
     StepScheduler* stepScheduler() override;
 
     double clockMs() override { return scheduler().clockMs(); }
+    double realTimeMs() override { return scheduler().realTimeMs(); }
     double leadMs() override { return scheduler().leadMs(); }
     double outputDelayMs() override { return scheduler().outputDelayMs(); }
     void schedule(const PlaybackStep& step) override;

@@ -31,6 +31,11 @@ public:
         std::lock_guard lock(mutex_);
         return now_;
     }
+    // The clock plus whatever it has lost to stalls.
+    double realTimeMs() override {
+        std::lock_guard lock(mutex_);
+        return now_ + lostMs_;
+    }
     double leadMs() override { return lead_; }
     double outputDelayMs() override { return delay_; }
     void schedule(const PlaybackStep& step) override {
@@ -96,6 +101,14 @@ public:
         }
         Changed();
     }
+    // Real time moves on by `ms` while the clock stands still, as an audio clock does while its
+    // thread is starved; from then on the clock runs `ms` behind real time (ahead of it for a
+    // negative `ms`).
+    void stall(double ms) {
+        std::lock_guard lock(mutex_);
+        lostMs_ += ms;
+        Changed();
+    }
     // setClock, then waitIdle.
     bool advanceTo(double ms) {
         setClock(ms);
@@ -152,6 +165,7 @@ private:
     const bool rendersOnlyWhenTold_;
     std::mutex mutex_;
     double now_ = 0.0;
+    double lostMs_ = 0.0;
     std::vector<PlaybackStep> scheduled_;
     std::vector<PlaybackStep> performed_;
     bool keepScheduled_ = true;

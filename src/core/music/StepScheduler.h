@@ -19,6 +19,12 @@ public:
 
     // Now, on the clock steps are stamped against, in milliseconds; never goes back.
     virtual double clockMs() = 0;
+    // Now, on the clock the listener lives by, in milliseconds. An audio clock counts what has
+    // been rendered: it stands still while the audio thread is starved and never makes that
+    // time up, so everything after the stall would be heard late. A scheduler with such a
+    // clock answers with the system's steady clock, and a playback keeps its steps on that
+    // timeline. By default the scheduler's own clock, which then never stalls.
+    virtual double realTimeMs() { return clockMs(); }
     // How far ahead of clockMs() a step must be handed over to be performed on time.
     virtual double leadMs() = 0;
     // How long after clockMs() passes a time the audio of that time is heard.

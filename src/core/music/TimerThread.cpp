@@ -5,7 +5,9 @@
 #include "music/Transport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace korrin {
 namespace {
@@ -19,6 +21,12 @@ constexpr std::size_t kMaxStepsPerBatch = 64;
 // Performed steps are kept only until a later one is heard; when notes are too short for
 // that to happen, this many is still enough to tell which one is heard.
 constexpr std::size_t kMaxRememberedSteps = 2 * TimerThread::kMaxPendingSteps;
+// An audio clock moves a driver period at a time and runs up to its buffer ahead of what is
+// heard; beyond that and this much, a difference from real time is a stall.
+constexpr double kStallToleranceMs = 10.0;
+// While steps are queued ahead, the thread looks at the clocks this often, so that a stall is
+// followed before the queued steps after it are performed late.
+constexpr double kStallCheckMs = 10.0;
 
 bool LastsLongerThanAnInstant(const NoteArrays& notes) {
     for (std::size_t i = 1; i <= notes.upperBound(); ++i) {
@@ -54,6 +62,7 @@ TimerThread::~TimerThread() {
 void TimerThread::Start() {
     // The playback starts when Play is called, however late the thread gets going.
     originMs_ = scheduler_->clockMs();
+    realOriginMs_ = scheduler_->realTimeMs();
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -79,12 +88,14 @@ void TimerThread::Run() {
             ReleaseNotes();
             return;
         }
+        const bool originMoved = KeepToRealTime();
         const double nowMs = scheduler_->clockMs() - originMs_;
         ForgetPerformed(nowMs);
         batch.clear();
-        if (retimeNeeded_) {
+        if (retimeNeeded_ || originMoved) {
+            TakeBackRetimed(batch, retimeNeeded_ ? retimeFromMs_
+                                                 : std::numeric_limits<double>::infinity());
             retimeNeeded_ = false;
-            TakeBackRetimed(batch);
         }
         TakeDueSteps(nowMs + LeadMs(), batch);
         if (!batch.empty()) {
@@ -175,13 +186,15 @@ void TimerThread::TakeBackPending() {
     lpitch = cursor_.lpitch();
 }
 
-void TimerThread::TakeBackRetimed(std::vector<PlaybackStep>& batch) {
+void TimerThread::TakeBackRetimed(std::vector<PlaybackStep>& batch, double keepUntilMs) {
     const std::size_t dropped = std::min(scheduler_->cancelPending(), queued_.size());
     std::size_t kept = queued_.size() - dropped;
     // Steps a late scheduler has not performed although their time has come are still due at
-    // that time: they go back as they were, so that a stall never moves the notes after it.
-    while (kept < queued_.size() && queued_[kept].step.offsetMs <= retimeFromMs_) {
-        batch.push_back(queued_[kept].step);
+    // that time: they go back at their offsets, so that a stall never moves the notes after it.
+    while (kept < queued_.size() && queued_[kept].step.offsetMs <= keepUntilMs) {
+        PlaybackStep& step = queued_[kept].step;
+        step.timeMs = originMs_ + step.offsetMs;
+        batch.push_back(step);
         ++kept;
     }
     if (kept == queued_.size()) {
@@ -211,6 +224,26 @@ void TimerThread::ReleaseNotes() {
     std::deque<QueuedStep>().swap(queued_);
 }
 
+bool TimerThread::KeepToRealTime() {
+    // Each step is due at its offset from the start on the real clock. A scheduler's clock that
+    // stood still for a while (or jumped) no longer says so: the origin on it moves by the
+    // difference, so the steps after a stall are heard where they belong, not all late by it.
+    const double lostMs =
+        (scheduler_->realTimeMs() - realOriginMs_) - (scheduler_->clockMs() - originMs_);
+    if (queued_.size() <= scheduler_->pendingCount()) {
+        // Nothing performed yet: the audio is not flowing (a stream that starts, samples that
+        // load for a new instrument). Nothing has a place on the timeline to keep, so the
+        // melody starts when the sound can, its notes as far apart as ever.
+        realOriginMs_ += lostMs;
+        return false;
+    }
+    if (std::abs(lostMs) <= kStallToleranceMs + scheduler_->outputDelayMs()) {
+        return false;
+    }
+    originMs_ -= lostMs;
+    return true;
+}
+
 void TimerThread::ForgetPerformed(double nowMs) {
     // Pending steps stay (a stop or a speed change winds back to them), and so does the latest
     // step heard, however long ago: EntryHeardNow finds it. A step is superseded once the
@@ -228,8 +261,11 @@ void TimerThread::ForgetPerformed(double nowMs) {
 }
 
 void TimerThread::WaitForNextDeadline(std::unique_lock<std::mutex>& lock) {
-    const double deadlineMs =
+    double deadlineMs =
         cursor_.finished() ? endMs_ + scheduler_->outputDelayMs() : NextStepMs() - LeadMs();
+    if (scheduler_->pendingCount() > 0) {
+        deadlineMs = std::min(deadlineMs, scheduler_->clockMs() - originMs_ + kStallCheckMs);
+    }
     scheduler_->waitUntil(lock, originMs_ + deadlineMs);
 }
 

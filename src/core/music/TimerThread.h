@@ -88,10 +88,13 @@ private:
     void ApplyReachedSpeedChange();
     // Takes back every step the scheduler has not performed yet.
     void TakeBackPending();
-    // After a speed change: takes back the steps that lie after it; those due before it are
-    // put into `batch` again as they were.
-    void TakeBackRetimed(std::vector<PlaybackStep>& batch);
+    // After a speed change or a move of the origin: takes back the steps that lie after
+    // `keepUntilMs`; those due by then are put into `batch` again, stamped from the origin.
+    void TakeBackRetimed(std::vector<PlaybackStep>& batch, double keepUntilMs);
     void ObeyStop();
+    // Moves the origin on the scheduler's clock by the time that clock has lost to (or gained
+    // on) real time since the playback started, beyond its usual jitter; true if it moved.
+    bool KeepToRealTime();
     void ForgetPerformed(double nowMs);
     void ReleaseNotes();
     void WaitForNextDeadline(std::unique_lock<std::mutex>& lock);
@@ -109,7 +112,9 @@ private:
     bool retimeNeeded_ = false;
     double retimeFromMs_ = 0.0;
     std::deque<QueuedStep> queued_;
+    // Where offset 0 lies on the scheduler's clock and on the real clock.
     double originMs_ = 0.0;
+    double realOriginMs_ = 0.0;
     double notBeforeMs_ = 0.0;
     double endMs_ = 0.0;
     std::thread thread_;

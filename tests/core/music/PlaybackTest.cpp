@@ -216,6 +216,82 @@ TEST(PlaybackTiming, ASlowerSpeedLengthensTheSoundingEntry) {
     EXPECT_EQ(out.events(), (std::vector<Event>{On(60), Off(60), On(62), Off(62)}));
 }
 
+struct ClockStallCase {
+    const char* name;
+    double stallMs;         // real time that passes while the scheduler's clock stands still
+    double clockJumpMs;     // time that passes on both clocks while the playback thread waits
+    double expectedShiftMs; // how much earlier the steps after it are stamped
+};
+
+class PlaybackClockStall : public testing::TestWithParam<ClockStallCase> {};
+
+// Entries of 100 ms, handed over 150 ms ahead. At 120 ms the step at 200 ms is pending when
+// the clock stalls, or the playback thread misses a stretch of time. Steps inside the stall
+// may come late; every step after it keeps its place on the real timeline: its stamp on the
+// scheduler's clock moves by what that clock lost, and by nothing else.
+TEST_P(PlaybackClockStall, DelaysOnlyTheStepsInsideIt) {
+    const ClockStallCase& c = GetParam();
+    FakeClockOutput out(150.0, 0.0);
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4CDEFGAB");
+    box.SetSpeed(5.0f);
+    box.Play();
+    ASSERT_TRUE(out.advanceTo(120.0));
+    out.stall(c.stallMs);
+    ASSERT_TRUE(out.waitIdle());
+    ASSERT_TRUE(out.advanceTo(120.0 + c.clockJumpMs));
+    out.setClock(kLongAfter);
+    ASSERT_TRUE(done.waitFor(1));
+
+    const std::vector<PlaybackStep> steps = out.performed();
+    ASSERT_EQ(steps.size(), 8u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].entry, i < 7 ? i + 1 : 0) << "each entry once, in order";
+        EXPECT_DOUBLE_EQ(steps[i].offsetMs, 100.0 * static_cast<double>(i)) << i;
+        const double shift = steps[i].offsetMs > 120.0 ? c.expectedShiftMs : 0.0;
+        EXPECT_DOUBLE_EQ(steps[i].timeMs, steps[i].offsetMs - shift) << "step " << i;
+    }
+    EXPECT_TRUE(out.allNotesEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, PlaybackClockStall,
+    testing::Values(
+        // An audio thread starved for 90 ms: its clock resumes 90 ms behind real time.
+        ClockStallCase{"ClockStalls", 90.0, 0.0, 90.0},
+        ClockStallCase{"ClockStallsOverSeveralNotes", 250.0, 0.0, 250.0},
+        // A clock that catches up too much runs ahead; the steps wait for real time.
+        ClockStallCase{"ClockRunsAhead", -90.0, 0.0, -90.0},
+        // An audio clock moves in whole periods: such jitter is no stall.
+        ClockStallCase{"JitterIsNoStall", 5.0, 0.0, 0.0},
+        // The playback thread itself starved: its steps are handed over late, stamped as ever.
+        ClockStallCase{"ThreadLate", 0.0, 230.0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Before anything has been performed, a clock that stands still is sound that has not started
+// yet: the melody starts when it can, with nothing crammed together.
+TEST(PlaybackClockStall, BeforeTheFirstStepIsPerformedMovesTheWholeMelody) {
+    FakeClockOutput out(150.0, 0.0, /*rendersOnlyWhenTold=*/true);
+    MusicBox box(&out);
+    DoneWatcher done(box);
+    box.ParseLine("O4CDE");
+    box.SetSpeed(5.0f); // 100 ms per entry
+    box.Play();
+    ASSERT_TRUE(out.waitIdle());
+    out.stall(300.0);
+    ASSERT_TRUE(out.waitIdle());
+    ASSERT_TRUE(out.advanceTo(10.0));
+    out.setClock(kLongAfter);
+    ASSERT_TRUE(done.waitFor(1));
+    out.render(); // what was handed over after the clock's last move
+    const std::vector<PlaybackStep> steps = out.performed();
+    ASSERT_EQ(steps.size(), 4u);
+    for (const PlaybackStep& step : steps) {
+        EXPECT_DOUBLE_EQ(step.timeMs, step.offsetMs);
+    }
+}
+
 class PlaybackStop : public testing::TestWithParam<bool> {};
 
 // With and without a scheduler that queues ahead.
