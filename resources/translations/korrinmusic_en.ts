@@ -1551,14 +1551,14 @@ Details: %1</translation>
 和音で省いた音符: %3
 近すぎて前の音符に統合した音符: %4
 長すぎて繰り返しに分けた音符: %5
-無視したテンポ変更: %6
+従ったテンポ変更: %6
 音符の始まりの最大のずれ: %7 ms</source>
         <translation>Notes written: %1
 Rests written: %2
 Chord notes dropped: %3
 Notes merged into the one before (too close): %4
 Notes split into repeats (too long): %5
-Tempo changes ignored: %6
+Tempo changes followed: %6
 Largest shift of a note's start: %7 ms</translation>
     </message>
     <message>
@@ -1661,7 +1661,7 @@ Cancel, and choose another file with "Import SMF" in the editor.</translation>
     </message>
     <message>
         <source>変換後を再生</source>
-        <translation>Play Converted</translation>
+        <translation>Play Result</translation>
     </message>
 </context>
 </TS>

@@ -111,7 +111,7 @@ private slots:
         for (QAction* title : Bar()->actions()) {
             titles << title->text();
         }
-        QCOMPARE(titles, (QStringList{"File", "Edit", "Keys", "Help"}));
+        QCOMPARE(titles, (QStringList{"File", "Edit", "View", "Keys", "Help"}));
         QCOMPARE(Bar()->AppleAboutKorrinMusic()->text(), QStringLiteral("About KorrinMusic..."));
         QCOMPARE(Bar()->Item(QStringLiteral("HelpGuide"))->text(), QStringLiteral("User Guide"));
         QCOMPARE(Bar()->Item(QStringLiteral("EditRedo"))->text(), QStringLiteral("Redo"));

@@ -138,7 +138,7 @@ private slots:
         QTextDocument& document = *help.Browser()->document();
         QVERIFY(document.toPlainText().startsWith(QStringLiteral("KorrinMusic ユーザーガイド")));
         const QStringList images = ImageNames(document);
-        QCOMPARE(images.size(), 3);
+        QCOMPARE(images.size(), 5);
         for (const QString& name : images) {
             QVERIFY2(!LoadedImage(document, name).isNull(), qPrintable(name));
         }
@@ -163,7 +163,7 @@ private slots:
             QVERIFY2(anchors.contains(QString::fromLatin1(heading)), heading);
         }
         const QStringList images = ImageNames(document);
-        QCOMPARE(images.size(), 3);
+        QCOMPARE(images.size(), 5);
         for (const QString& name : images) {
             QVERIFY2(!LoadedImage(document, name).isNull(), qPrintable(name));
         }

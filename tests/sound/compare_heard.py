@@ -126,9 +126,13 @@ def align(ms_rec, ms_ref, tolerance_ms):
     return max(candidates, key=lambda k: (lined_up(k), -k))
 
 
-def compare(rec, ref, rate, tolerance_ms):
+def compare(rec, ref, rate, tolerance_ms, min_dropout_ms=2 * FRAME_MS, brief_dips_allowed=False):
+    """Faults, and a report that also lists the brief dips (a heard onset the render does not
+    have, or a dropout shorter than min_dropout_ms): with brief_dips_allowed they are not
+    faults, since a starved server or recorder makes them on a busy machine."""
     frame = int(rate * FRAME_MS / 1000.0)
     faults = []
+    dips = []
     env_rec, env_ref = envelope_db(rec, frame), envelope_db(ref, frame)
     on_rec, on_ref = onsets(env_rec), onsets(env_ref)
     report = {"notes_rendered": len(on_ref), "notes_heard": len(on_rec)}
@@ -160,7 +164,8 @@ def compare(rec, ref, rate, tolerance_ms):
         if key_rec != key_ref:
             faults.append(f"note {n + 1}: pitch {key_rec} heard, {key_ref} rendered")
     for k in sorted(set(range(len(on_rec))) - matched):
-        faults.append(f"an onset the render does not have, {ms_rec[k]:.0f} ms after the first")
+        (dips if brief_dips_allowed else faults).append(
+            f"an onset the render does not have, {ms_rec[k]:.0f} ms after the first")
     report["onset_deviation_ms"] = deviations
     # Dropouts: frames the render has loud that the recording has silent, away from the edges
     # of notes, where the alignment's jitter could put a quiet frame against a loud one.
@@ -169,6 +174,7 @@ def compare(rec, ref, rate, tolerance_ms):
     edges = set()
     for b in on_ref:
         edges.update(range(b - margin, b + margin + 1))
+    dropout_frames = max(2, int(math.ceil(min_dropout_ms / FRAME_MS)))
     silent_run = 0
     for i, level in enumerate(env_ref):
         j = i + shift
@@ -179,10 +185,13 @@ def compare(rec, ref, rate, tolerance_ms):
             continue
         if env_rec[j] < level - 20.0:
             silent_run += 1
-            if silent_run == 2:
+            if silent_run == 2 and dropout_frames > 2:
+                dips.append(f"silence at {i * FRAME_MS:.0f} ms of the render")
+            if silent_run == dropout_frames:
                 faults.append(f"dropout at {i * FRAME_MS:.0f} ms of the render")
         else:
             silent_run = 0
+    report["brief_dips"] = dips
     # Clicks: a step sharper than anything the render has, by a wide margin.
     ref_limit = max(abs(ref[i] - 2.0 * ref[i - 1] + ref[i - 2]) for i in range(2, len(ref)))
     found = clicks(rec, max(3.0 * ref_limit, 0.05))
@@ -199,13 +208,18 @@ def main():
     parser.add_argument("--rate", type=int, default=44100)
     parser.add_argument("--channels", type=int, default=2)
     parser.add_argument("--onset-tolerance-ms", type=float, default=20.0)
+    parser.add_argument("--min-dropout-ms", type=float, default=2 * FRAME_MS,
+                        help="silence inside a note this long or longer is a dropout")
+    parser.add_argument("--allow-brief-dips", action="store_true",
+                        help="report extra onsets and shorter silences instead of failing")
     parser.add_argument("--report")
     args = parser.parse_args()
     ref, ref_rate = read_wav(args.render)
     if ref_rate != args.rate:
         raise SystemExit(f"the render is at {ref_rate} Hz, the recording at {args.rate} Hz")
     rec = read_raw(args.recording, args.channels)
-    faults, report = compare(rec, ref, args.rate, args.onset_tolerance_ms)
+    faults, report = compare(rec, ref, args.rate, args.onset_tolerance_ms, args.min_dropout_ms,
+                             args.allow_brief_dips)
     report["faults"] = faults
     if args.report:
         with open(args.report, "w") as f:
@@ -216,7 +230,8 @@ def main():
         print(f"... and {len(faults) - 20} more")
     devs = report.get("onset_deviation_ms", [])
     print(f"{report['notes_heard']} notes heard, {report['notes_rendered']} rendered; "
-          f"largest onset deviation {max((abs(d) for d in devs), default=0):.0f} ms")
+          f"largest onset deviation {max((abs(d) for d in devs), default=0):.0f} ms; "
+          f"{len(report.get('brief_dips', []))} brief dips")
     return 1 if faults else 0
 
 

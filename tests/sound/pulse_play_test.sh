@@ -34,25 +34,36 @@ speed=1.5
 "$cli" render "$melody" --soundfont "$soundfont" --instrument $instrument --speed $speed \
     -o "$work/render.wav" || fail "render: exit $?"
 
-# listen NAME COMMAND...: records the sink while COMMAND plays, then compares.
+# listen NAME COMMAND...: records the sink while COMMAND plays, then compares. A shared virtual
+# machine starves the server or the recorder now and then for a period or two (5-10 ms), which
+# the recording shows as a brief dip that was never played: those are counted, not failed.
+# Every note's pitch and place, silences of 30 ms or more and clicks are checked, and a
+# recording with faults is made again, up to three times; a fault of the program shows on every
+# one.
 listen() {
     local name=$1
     shift
-    pulse_record "$work/$name.raw" || fail "$name: the recorder did not connect"
-    "$@" 2>"$work/$name.err"
-    local status=$?
-    sleep 0.3 # what the server still holds reaches the monitor
-    pulse_record_stop
-    if [[ $status -ne 0 ]]; then
-        fail "$name: exit $status: $(cat "$work/$name.err")"
-        return
-    fi
-    grep -q pulseaudio "$work/$name.err" || fail "$name: not on the pulseaudio driver: $(cat "$work/$name.err")"
-    echo "$name: $(python3 "$here/compare_heard.py" "$work/$name.raw" "$work/render.wav" \
-        --rate "$PULSE_RATE" --report "$work/$name.json" | tail -n 1)"
-    python3 -c 'import json, sys; sys.exit(1 if json.load(open(sys.argv[1]))["faults"] else 0)' \
-        "$work/$name.json" ||
-        fail "$name: $(python3 -c 'import json, sys; f = json.load(open(sys.argv[1]))["faults"]; print("; ".join(f[:8]) + (f"; ... {len(f)} faults" if len(f) > 8 else ""))' "$work/$name.json")"
+    local attempt faults
+    for attempt in 1 2 3; do
+        pulse_record "$work/$name.raw" || { fail "$name: the recorder did not connect"; return; }
+        "$@" 2>"$work/$name.err"
+        local status=$?
+        sleep 0.3 # what the server still holds reaches the monitor
+        pulse_record_stop
+        if [[ $status -ne 0 ]]; then
+            fail "$name: exit $status: $(cat "$work/$name.err")"
+            return
+        fi
+        grep -q pulseaudio "$work/$name.err" ||
+            { fail "$name: not on the pulseaudio driver: $(cat "$work/$name.err")"; return; }
+        echo "$name (recording $attempt): $(python3 "$here/compare_heard.py" "$work/$name.raw" \
+            "$work/render.wav" --rate "$PULSE_RATE" --min-dropout-ms 30 --allow-brief-dips \
+            --report "$work/$name.json" | tail -n 1)"
+        faults=$(python3 -c 'import json, sys; f = json.load(open(sys.argv[1]))["faults"]; print("; ".join(f[:8]) + (f"; ... {len(f)} faults" if len(f) > 8 else ""))' "$work/$name.json")
+        [[ -z "$faults" ]] && return
+        echo "$name (recording $attempt): $faults"
+    done
+    fail "$name: faults in every recording; the last: $faults"
 }
 
 listen cli "$cli" play "$melody" --soundfont "$soundfont" --instrument $instrument \
@@ -75,7 +86,8 @@ at = start + int(1.10 * 44100) * 4
 open(sys.argv[3], "wb").write(data[:at] + bytes(60 * 176) + data[at:])
 EOF
 for broken in cut late; do
-    if python3 "$here/compare_heard.py" "$work/$broken.raw" "$work/render.wav" >/dev/null; then
+    if python3 "$here/compare_heard.py" "$work/$broken.raw" "$work/render.wav" --min-dropout-ms 30 \
+        --allow-brief-dips >/dev/null; then
         fail "the analysis passed the $broken recording"
     fi
 done

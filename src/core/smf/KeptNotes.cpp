@@ -44,6 +44,21 @@ std::vector<ConvertedNote> KeptNotes::OfMusic(std::string_view music, double bpm
     return notes;
 }
 
+std::vector<ConvertedNote> KeptNotes::AsHeard(std::string_view music, double speed) {
+    const double usedSpeed = speed > 0.0 && std::isfinite(speed) ? speed : 1.0;
+    std::vector<ConvertedNote> notes;
+    double now = 0.0;
+    MusicBox reader;
+    reader.ScanLine(music, [&](std::int32_t pitch, std::int32_t velocity, std::int32_t duration) {
+        const double length = std::max(0, duration) / usedSpeed;
+        if (velocity > 0 && pitch >= 0 && pitch <= MidiBytes::kHighestDataValue) {
+            notes.push_back({now, now + length, static_cast<std::uint8_t>(pitch)});
+        }
+        now += length;
+    });
+    return notes;
+}
+
 std::vector<bool> KeptNotes::Match(const std::vector<OriginalNote>& original,
                                    const std::vector<ConvertedNote>& converted, int semitones) {
     std::vector<bool> kept(original.size(), false);

@@ -24,6 +24,12 @@ public:
     // not above 0 counts as 120.
     static std::vector<ConvertedNote> OfMusic(std::string_view music, double bpm);
 
+    // The notes `music` plays in the editor at `speed`, timed exactly as playback times them
+    // (each parsed length over the speed, whole-millisecond truncations included): the heard
+    // time, which is the file's time for a conversion written for that speed. A speed that is
+    // not above 0 counts as 1.
+    static std::vector<ConvertedNote> AsHeard(std::string_view music, double speed);
+
     // For each original note, whether a converted note of its pitch starts within a
     // sixty-fourth note (at the tempo of the original's onset) of it. Each converted note
     // answers for one original note at most: the nearest one not taken yet. A conversion that

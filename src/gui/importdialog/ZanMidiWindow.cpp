@@ -13,6 +13,7 @@
 #include "music/MusicBox.h"
 #include "music/NoteSequencePlayback.h"
 #include "smf/ImportDialogRules.h"
+#include "smf/ImportTempo.h"
 #include "smf/ReadWholeFile.h"
 
 #include <QCheckBox>
@@ -147,7 +148,11 @@ std::shared_ptr<const CompareNotes> ConvertedTrack::Compare(const ConversionRequ
         return notes;
     }
     if (result.outcome == KestoMusicResult::Outcome::Converted) {
-        notes->converted = KeptNotes::OfMusic(result.music, result.bpm);
+        // The faithful string is written to sound at the file's time at the editor's speed;
+        // the plain one keeps the file's note values, so it is read at its BPM.
+        notes->converted =
+            request.faithful ? KeptNotes::AsHeard(result.music, ImportTempo::HeardSpeed(result.bpm))
+                             : KeptNotes::OfMusic(result.music, result.bpm);
     }
     notes->kept = KeptNotes::Match(notes->original.notes(), notes->converted,
                                    request.faithful ? 0 : kPlainOctaveGap);

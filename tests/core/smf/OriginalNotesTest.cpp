@@ -3,6 +3,8 @@
 #include "smf/OriginalNotes.h"
 
 #include "SmfBuilder.h"
+#include "smf/FaithfulConverter.h"
+#include "smf/ImportTempo.h"
 #include "smf/KeptNotes.h"
 #include "smf/KestoMusicConverter.h"
 
@@ -266,6 +268,34 @@ TEST(KeptNotesTest, TellsWhatTheConversionOfAFileKept) {
               (std::vector<bool>{true, true, false, false, true}))
         << result.music;
     EXPECT_EQ(KeptNotes::Match(original.notes(), converted), std::vector<bool>(5, false));
+}
+
+// The faithful conversion is written for the editor's speed, on the file's tempo map: read as
+// the editor plays it, it keeps every top note of a file whose tempo changes in another track.
+TEST(KeptNotesTest, TheFaithfulConversionHeardAtTheEditorsSpeedKeepsEveryNote) {
+    TrackEvents melody;
+    int pitch = 60;
+    for (std::uint32_t tick = 0; tick < 480 * 32; tick += 240) {
+        melody.at(tick, {0x90, static_cast<std::uint8_t>(pitch), 100})
+            .at(tick + 200, {0x80, static_cast<std::uint8_t>(pitch), 0});
+        pitch = pitch == 72 ? 60 : pitch + 1;
+    }
+    const ZanMidiClass file(SmfBuilder()
+                                .header(1, 480, 2)
+                                .track(TrackEvents()
+                                           .meta(0, 0x51, kTempo120)
+                                           .meta(3840, 0x51, kTempo60)
+                                           .meta(7680, 0x51, kTempo240)
+                                           .end())
+                                .track(melody.end())
+                                .bytes());
+    const FaithfulMusicResult faithful = FaithfulConverter::Convert(file, 1, 0, 1);
+    const OriginalNotes original = OriginalNotes::Of(file, 1, 0);
+    const auto heard =
+        KeptNotes::AsHeard(faithful.result.music, ImportTempo::HeardSpeed(faithful.result.bpm));
+    EXPECT_EQ(KeptNotes::Match(original.notes(), heard),
+              std::vector<bool>(original.notes().size(), true))
+        << faithful.result.music;
 }
 
 } // namespace

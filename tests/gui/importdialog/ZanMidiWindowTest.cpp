@@ -736,8 +736,9 @@ private slots:
             dialog->FaithfulCB->click();
             dialog->ConvPB->click();
         });
-        QCOMPARE(result,
-                 QString::fromStdString(expected.result.music) + QStringLiteral("@@@@@120@@@@@5"));
+        // The BPM is the one the conversion chose for the editor's slider.
+        QCOMPARE(result, QString::fromStdString(expected.result.music) + QStringLiteral("@@@@@") +
+                             QString::number(expected.result.bpm) + QStringLiteral("@@@@@5"));
     }
 
     // ---- Loading and converting off the GUI thread
