@@ -29,8 +29,9 @@ echo "== acceptance over ${#files[@]} MIDI files"
 status=0
 python3 "$here/faithful_acceptance.py" "$cli" 1,2 "${files[@]}" >"$work/acceptance.txt" || status=$?
 echo "-- the ten weakest tracks by pitch, then by heard time:"
-grep '^map ' "$work/acceptance.txt" | sort -k6 -n | head -10
-grep '^map ' "$work/acceptance.txt" | sort -k4 -n | head -10
+# sort is cut short by head on purpose: its broken pipe is no failure of the run.
+(grep '^map ' "$work/acceptance.txt" | sort -k6 -n | head -10) || true
+(grep '^map ' "$work/acceptance.txt" | sort -k4 -n | head -10) || true
 grep -E '^(mapping|verdict)' "$work/acceptance.txt"
 
 echo "== throughput"
