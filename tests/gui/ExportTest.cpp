@@ -384,6 +384,40 @@ private slots:
                     nullptr);
     }
 
+    // The editor's export renders with the SoundFont playback uses (the settings may have
+    // changed it), not with whichever one a search would find.
+    void wav_rendersWithTheSoundFontInUse() {
+        w().EditField2->setPlainText(QStringLiteral("O4 8CDE"));
+        const QString notASoundFont = InDir(QStringLiteral("notes.txt"));
+        QFile text(notASoundFont);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a SoundFont\n");
+        text.close();
+        for (const QString& soundFont :
+             {notASoundFont, QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2")}) {
+            w().SetSoundFontInUse([soundFont] { return soundFont.toStdString(); });
+            chosen_ = InDir(QStringLiteral("tune.wav"));
+            boxes_.texts.clear();
+            w().FileExportWav_Action();
+            auto* job = w().findChild<WavExportJob*>();
+            QVERIFY(job != nullptr);
+            QSignalSpy finished(job, &WavExportJob::Finished);
+            QVERIFY(finished.wait(20000));
+            const bool usable = soundFont != notASoundFont;
+            QCOMPARE(finished.front().front().value<WavExportJob::Outcome>(),
+                     usable ? WavExportJob::Outcome::Written : WavExportJob::Outcome::Failed);
+            QCOMPARE(QFile::exists(chosen_), usable);
+            if (!usable) {
+                QCOMPARE(boxes_.texts.size(), 1);
+                QVERIFY2(boxes_.texts.front().contains(notASoundFont),
+                         qPrintable(boxes_.texts.front()));
+            }
+            delete job;
+            QFile::remove(chosen_);
+        }
+        w().SetSoundFontInUse({});
+    }
+
     void wav_cancelLeavesNoFile() {
         QString melody = QStringLiteral("1");
         melody += QString(400, QLatin1Char('C')); // 800 s of whole notes: long enough to cancel

@@ -3,8 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/HelpWindow.h"
 #include "app/MenuBar1.h"
-#include "app/ShortcutList.h"
 #include "app/SettingsDialog.h"
+#include "app/ShortcutList.h"
 #include "app/SoundChoice.h"
 #include "app/SoundSetup.h"
 #include "app/Translations.h"
@@ -17,6 +17,8 @@
 #include "editor/FieldTransposer.h"
 #include "editor/MusicWindow.h"
 #include "sound/AudioDriverList.h"
+#include "sound/SoundEngine.h"
+#include "sound/SoundStatus.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -124,6 +126,17 @@ App::~App() {
     sound_.reset();
 }
 
+std::string App::SoundFontInUse() const {
+    if (const SoundEngine* engine = sound_->Engine(); engine != nullptr) {
+        const SoundStatus status = engine->status();
+        if (status.ok()) {
+            return status.soundFont;
+        }
+    }
+    // Still loading, or without sound: the one chosen, if any.
+    return sound_->Options().soundFont;
+}
+
 App* App::Instance() {
     return qobject_cast<App*>(QCoreApplication::instance());
 }
@@ -137,6 +150,7 @@ void App::Event_Open() {
         editor->setMenuBar(menuBar_);
     }
     TieComputerKeysItem(*editor);
+    editor->SetSoundFontInUse([this] { return SoundFontInUse(); });
     PlaceEditor(*editor);
     editor->show();
     // Told over the open editor, after it has painted, never holding it back.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <memory>
+#include <string>
 
 namespace korrin {
 
@@ -41,6 +42,10 @@ public:
     HelpWindow& Help();
     // Edit > Settings: opens the settings dialog, or brings the open one to the front.
     void EditPreferences_Action();
+
+    // The SoundFont playback uses now, so that WAV export sounds the same; "" when none is
+    // chosen and none loaded yet.
+    std::string SoundFontInUse() const;
 
 private:
     void ShowSoundProblem();

@@ -90,7 +90,7 @@ void MelodyExport::ExportMidi(MusicWindow& window) {
     }
 }
 
-WavExportJob* MelodyExport::ExportWav(MusicWindow& window) {
+WavExportJob* MelodyExport::ExportWav(MusicWindow& window, const std::string& soundFont) {
     MusicBox box;
     box.ParseLine(window.EditField2->toPlainText().toStdString());
     NoteArrays notes{box.Pitch(), box.Velocity(), box.Duration()};
@@ -106,7 +106,7 @@ WavExportJob* MelodyExport::ExportWav(MusicWindow& window) {
     }
     EditorSettings().RememberFolderOf(EditorSettings::Folder::Export, file);
     auto* job = new WavExportJob(&window, std::move(notes), speed,
-                                 window.kestoNotePlayer.Instrument(), file);
+                                 window.kestoNotePlayer.Instrument(), file, soundFont);
     QObject::connect(job, &WavExportJob::Finished, &window,
                      [&window](WavExportJob::Outcome, const QString& message) {
                          if (!message.isEmpty()) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class QWidget;
@@ -32,8 +33,9 @@ public:
     // refused before a file is asked for.
     static void ExportMidi(MusicWindow& window);
     // Starts the render with its progress dialog; nullptr when no file was chosen or the
-    // melody is too long.
-    static WavExportJob* ExportWav(MusicWindow& window);
+    // melody is too long. It renders with `soundFont` (the one playback uses), or with the one
+    // the search finds when that is empty.
+    static WavExportJob* ExportWav(MusicWindow& window, const std::string& soundFont = {});
 
 private:
     static float ExportSpeed(MusicWindow& window);

@@ -552,7 +552,11 @@ void MusicWindow::FileExportMidi_Action() {
 
 void MusicWindow::FileExportWav_Action() {
     EditField2->finishSetting();
-    MelodyExport::ExportWav(*this);
+    MelodyExport::ExportWav(*this, soundFontInUse_ ? soundFontInUse_() : std::string());
+}
+
+void MusicWindow::SetSoundFontInUse(std::function<std::string()> soundFont) {
+    soundFontInUse_ = std::move(soundFont);
 }
 
 void MusicWindow::FileExportPianoRoll_Action() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -136,6 +137,9 @@ public:
     // The File menu's export commands.
     void FileExportMidi_Action();
     void FileExportWav_Action();
+    // Where WAV export learns the SoundFont playback uses now (the settings can change it while
+    // the program runs); without it, export searches for one.
+    void SetSoundFontInUse(std::function<std::string()> soundFont);
     void FileExportPianoRoll_Action();
     // The View menu's piano roll of the music string, made when first asked for.
     PianoRollWindow& PianoRoll();
@@ -185,6 +189,8 @@ private:
     void OpenControls();
     void InsertAtCaret(const std::string& text);
     void BpmST_ShowHeardRate();
+
+    std::function<std::string()> soundFontInUse_;
     void ConnectPlayback();
     void StopAndWaitForPlayback();
     void CreatePlaybackKeys();

@@ -19,9 +19,9 @@ constexpr int kDialogDelayMs = 400;
 } // namespace
 
 WavExportJob::WavExportJob(QWidget* parent, NoteArrays notes, float speed, int instrument,
-                           const QString& target)
+                           const QString& target, std::string soundFont)
     : QObject(parent), parent_(parent), notes_(std::move(notes)), speed_(speed),
-      instrument_(instrument), target_(target),
+      instrument_(instrument), target_(target), soundFont_(std::move(soundFont)),
       dialog_(new QProgressDialog(tr("WAVファイルを書き出しています..."), tr("キャンセル"), 0,
                                   kProgressSteps, parent)) {
     dialog_->setObjectName(QStringLiteral("WavExportProgress"));
@@ -67,7 +67,7 @@ void WavExportJob::Render() {
     Outcome outcome = Outcome::Failed;
     std::string error;
     try {
-        OfflineRenderer renderer({}, kSampleRate);
+        OfflineRenderer renderer(soundFont_, kSampleRate);
         renderer.SetInstrument(instrument_);
         const bool complete = renderer.RenderToWav(
             notes_, speed_, kTailMs, file_->descriptor(), target_.toStdString(), {},

@@ -32,8 +32,9 @@ public:
     static constexpr double kTailMs = 1000.0; // as korrinmusic-cli render
     static constexpr double kSampleRate = 44100.0;
 
+    // `soundFont` is the file to render with; empty searches for one as the CLI does.
     WavExportJob(QWidget* parent, NoteArrays notes, float speed, int instrument,
-                 const QString& target);
+                 const QString& target, std::string soundFont = {});
     // Cancels and waits for the render thread.
     ~WavExportJob() override;
 
@@ -54,6 +55,7 @@ private:
     const float speed_;
     const int instrument_;
     const QString target_;
+    const std::string soundFont_;
     std::unique_ptr<AtomicFile> file_; // null when the target was refused
     QPointer<QProgressDialog> dialog_; // a child of the window, which may delete it first
     QTimer poll_;
