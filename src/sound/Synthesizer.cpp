@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korrin {
@@ -21,6 +25,62 @@ FluidSettingsPtr SettingsAt(double sampleRate) {
     return settings;
 }
 
+// SoundFont files are read through these instead of FluidSynth's own stdio calls for one
+// reason: a large SoundFont's samples arrive in one read of 100 MB and more into a fresh
+// buffer, and on small pages the kernel spends most of the load (0.5 s of 1 s with FluidR3_GM)
+// faulting that buffer in. Asking for huge pages on it first cuts the load to about 0.4 s.
+constexpr fluid_long_long_t kHugePageReadBytes = fluid_long_long_t{4} << 20;
+
+void* OpenSoundFontFile(const char* filename) {
+    return std::fopen(filename, "rb");
+}
+
+void AdviseHugePages(void* buffer, fluid_long_long_t count) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(count)) / page * page;
+    if (last > first) {
+        // Only advice: where huge pages are not to be had, the read goes on as before.
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+}
+
+int ReadSoundFontFile(void* buffer, fluid_long_long_t count, void* handle) {
+    if (count >= kHugePageReadBytes) {
+        AdviseHugePages(buffer, count);
+    }
+    const auto bytes = static_cast<std::size_t>(count);
+    return std::fread(buffer, 1, bytes, static_cast<std::FILE*>(handle)) == bytes ? FLUID_OK
+                                                                                  : FLUID_FAILED;
+}
+
+int SeekSoundFontFile(void* handle, fluid_long_long_t offset, int origin) {
+    return fseeko(static_cast<std::FILE*>(handle), static_cast<off_t>(offset), origin) == 0
+               ? FLUID_OK
+               : FLUID_FAILED;
+}
+
+fluid_long_long_t TellSoundFontFile(void* handle) {
+    return ftello(static_cast<std::FILE*>(handle));
+}
+
+int CloseSoundFontFile(void* handle) {
+    return std::fclose(static_cast<std::FILE*>(handle)) == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
+// FluidSynth's own SoundFont loader, reading through the calls above; tried before the one
+// every synthesizer has.
+void AddSoundFontLoader(fluid_settings_t* settings, fluid_synth_t* synth) {
+    fluid_sfloader_t* loader = new_fluid_defsfloader(settings);
+    if (loader == nullptr) {
+        return; // the built-in loader still reads the file
+    }
+    fluid_sfloader_set_callbacks(loader, OpenSoundFontFile, ReadSoundFontFile, SeekSoundFontFile,
+                                 TellSoundFontFile, CloseSoundFontFile);
+    fluid_synth_add_sfloader(synth, loader); // the synthesizer owns it from here
+}
+
 } // namespace
 
 Synthesizer::Synthesizer(double sampleRate)
@@ -32,6 +92,7 @@ Synthesizer::Synthesizer(std::unique_ptr<Fluid> fluid) : fluid_(std::move(fluid)
     if (!f.synth) {
         throw SoundError("FluidSynth could not create a synthesizer");
     }
+    AddSoundFontLoader(f.settings.get(), f.synth.get());
     fluid_settings_getnum(f.settings.get(), "synth.sample-rate", &sampleRate_);
     // Sample timer, not the system timer: the sequencer's time is the audio's time.
     f.sequencer.reset(new_fluid_sequencer2(0));
