@@ -48,6 +48,15 @@ void Expand(const PlannedNote& note, const Node& node, std::uint32_t parent, boo
     std::int64_t at = node.ms;
     std::int32_t running = node.runningMs;
     while (note.endMs - static_cast<double>(at) > kLongest) {
+        // The longest pieces a very long note starts with, all at once: walking them one by
+        // one would cost every node of a search time in proportion to the note's length.
+        const double left = note.endMs - static_cast<double>(at);
+        if (left >= 1.5 * kLongest) {
+            const auto whole = static_cast<std::int64_t>((left - 1.5 * kLongest) / kLongest) + 1;
+            at += whole * kLongest;
+            running = kLongest;
+            continue;
+        }
         const WritableLength& piece =
             lengths[OnsetPlanner::SplitPiece(note.endMs - static_cast<double>(at))];
         at += piece.ms;
