@@ -3,6 +3,7 @@
 // outcomes of files that cannot be read or converted.
 #include "importdialog/ZanMidiWindow.h"
 
+#include "../MissingGlyphs.h"
 #include "ImportFixtures.h"
 #include "editor/MusicStringField.h"
 #include "editor/PlainTextFill.h"
@@ -15,7 +16,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
-#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
@@ -52,24 +51,6 @@ QStringList ListColumn(const QTreeWidget* list, int column) {
         cells << list->topLevelItem(i)->text(column);
     }
     return cells;
-}
-
-// Glyphs missing from every font the text falls back to come out as glyph 0.
-QStringList MissingGlyphs(const QString& text, const QFont& font) {
-    QStringList missing;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    while (layout.createLine().isValid()) {
-    }
-    layout.endLayout();
-    for (const QGlyphRun& run : layout.glyphRuns()) {
-        for (quint32 index : run.glyphIndexes()) {
-            if (index == 0) {
-                missing << text;
-            }
-        }
-    }
-    return missing;
 }
 
 } // namespace
