@@ -11,9 +11,7 @@
 #include "sound/SoundFontLocator.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -49,39 +47,13 @@ constexpr std::size_t kLargeProgramsPerCase = 4;
 // SoundFont only a sample of the programs is played, to keep the test within a minute.
 constexpr std::uintmax_t kLargeSoundFontBytes = 32u * 1024u * 1024u;
 
-std::vector<std::string> SoundFontsIn(const fs::path& directory) {
-    std::vector<std::string> found;
-    std::error_code error;
-    for (fs::directory_iterator it(directory, error), end; !error && it != end;
-         it.increment(error)) {
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (extension == ".sf2" || extension == ".sf3") {
-            found.push_back(it->path().string());
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 // Every SoundFont the program could be given here: the one it finds by itself, the user's
 // choice, and every other in the places it searches; each file once, however many links
 // lead to it. The test SoundFont is always among them (skipped when it is missing).
 std::vector<std::string> SoundFontsOnThisMachine() {
     std::vector<std::string> candidates = {kTestSoundFont, SoundFontLocator::Find().path};
-    if (const char* chosen = std::getenv("KORRINMUSIC_SOUNDFONT"); chosen != nullptr) {
-        candidates.emplace_back(chosen);
-    }
-    std::vector<fs::path> directories = {"/usr/share/sounds/sf2", "/usr/share/sounds/sf3",
-                                         "/usr/share/soundfonts"};
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        directories.push_back(fs::path(home) / ".local/share/soundfonts");
-    }
-    for (const fs::path& directory : directories) {
-        const std::vector<std::string> inside = SoundFontsIn(directory);
-        candidates.insert(candidates.end(), inside.begin(), inside.end());
-    }
+    const std::vector<std::string> found = SoundFontLocator::FindAll();
+    candidates.insert(candidates.end(), found.begin(), found.end());
     std::vector<std::string> soundFonts;
     std::vector<fs::path> seen;
     for (const std::string& candidate : candidates) {
