@@ -1,6 +1,7 @@
 #include "sound/SoundEngine.h"
 
 #include "sound/FluidLog.h"
+#include "sound/PulseOutput.h"
 #include "sound/SoundError.h"
 #include "sound/SoundFontLocator.h"
 #include "sound/Synthesizer.h"
@@ -10,6 +11,8 @@
 #include <alsa/asoundlib.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -28,6 +31,14 @@ constexpr int kPeriods = SoundOptions::kPeriods;
 constexpr double kMinimumLeadMs = 100.0;
 // FluidSynth renders and applies events in blocks of this many frames.
 constexpr double kBlockFrames = 64.0;
+// While a melody plays, the sound server holds this much audio ahead of the listener: on a
+// busy machine the audio thread is now and then kept waiting for tens of milliseconds (26 ms
+// seen on a virtual machine with two busy loops), and a shallower buffer runs dry then. A
+// melody's steps are stamped ahead of time, so the depth delays its start and nothing else.
+constexpr double kMelodyDepthMs = 60.0;
+// Steps scheduled this recently, or still pending, keep the buffer deep; after that a key
+// press is heard with the shallow buffer of the settings again.
+constexpr double kMelodyDepthHoldMs = 4000.0;
 
 #ifdef KORRIN_HAVE_ALSA
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -71,6 +82,12 @@ private:
     sched_param param_{};
     bool raised_ = false;
 };
+
+double SteadyNowMs() {
+    const std::chrono::duration<double, std::milli> now =
+        std::chrono::steady_clock::now().time_since_epoch();
+    return now.count();
+}
 
 std::vector<std::string> DriversToTry(const SoundOptions& options) {
     if (!options.audioDriver.empty()) {
@@ -117,13 +134,38 @@ std::string JoinLog(const std::vector<std::string>& messages) {
 } // namespace
 
 struct SoundEngine::Running {
-    // Declared before the driver so that the driver, which pulls from it, goes first.
+    // Declared before the outputs so that the outputs, which pull from it, go first.
     std::unique_ptr<Synthesizer> synth;
+    // PulseAudio through our own output; any other driver through FluidSynth's.
+    std::unique_ptr<PulseOutput> pulse;
     FluidAudioDriverPtr driver{nullptr, delete_fluid_audio_driver};
     double bufferMs = 0.0;
-    // The audio goes to a listener as it is rendered. The file driver's file is its own
-    // timeline: what it falls behind, it catches up on.
+    // The audio goes to a listener as it is rendered and a stall of the audio thread is lost
+    // time (ALSA restarts the stream after an underrun). The file driver's file is its own
+    // timeline: what it falls behind, it catches up on; so is our PulseAudio stream, which
+    // drops what comes too late instead of playing it late.
     bool heardLive = false;
+    // When the playback last handed over a step (steady clock), for the depth of the buffer.
+    std::atomic<double> lastStepMs{-kMelodyDepthHoldMs};
+
+    bool Opened() const { return pulse != nullptr || driver != nullptr; }
+    double WantedDepthMs() {
+        const bool melody =
+            SteadyNowMs() - lastStepMs.load(std::memory_order_relaxed) < kMelodyDepthHoldMs ||
+            synth->pendingCount() > 0;
+        return melody ? std::max(kMelodyDepthMs, bufferMs) : bufferMs;
+    }
+    void OpenPulse(int periodSize) {
+        PulseOutput::Options options;
+        options.sampleRate = synth->sampleRate();
+        // Key presses are taken in at the start of each block: half a period apart.
+        options.blockFrames = std::max(SoundOptions::kMinPeriodSize, periodSize / 2);
+        options.depthMs = bufferMs;
+        pulse = std::make_unique<PulseOutput>(options, [this](float* interleaved, int frames) {
+            synth->renderInterleaved(interleaved, frames);
+            return WantedDepthMs();
+        });
+    }
 };
 
 SoundEngine::SoundEngine(SoundOptions options) : options_(std::move(options)) {
@@ -140,6 +182,7 @@ SoundEngine::~SoundEngine() {
         running->synth->allNotesOff();
     }
     if (running_) {
+        running_->pulse.reset();
         running_->driver.reset();
         running_->synth.reset();
     }
@@ -192,23 +235,35 @@ SoundStatus SoundEngine::Open() {
                         "working .sf2 or .sf3 file.";
         return status;
     }
+    running->bufferMs = 1000.0 * periodSize * kPeriods / running->synth->sampleRate();
     std::string failures;
     QuietenAlsa();
     const RealTimeWhileOpening realTime;
     for (const std::string& name : DriversToTry(options_)) {
-        Synthesizer::Fluid& fluid = running->synth->fluid();
-        fluid_settings_setstr(fluid.settings.get(), "audio.driver", name.c_str());
-        running->driver.reset(new_fluid_audio_driver(fluid.settings.get(), fluid.synth.get()));
-        if (running->driver) {
+        std::string failure;
+        if (name == "pulseaudio") {
+            try {
+                running->OpenPulse(periodSize);
+            } catch (const SoundError& pulseError) {
+                failure = pulseError.what();
+            }
+        } else {
+            Synthesizer::Fluid& fluid = running->synth->fluid();
+            fluid_settings_setstr(fluid.settings.get(), "audio.driver", name.c_str());
+            running->driver.reset(new_fluid_audio_driver(fluid.settings.get(), fluid.synth.get()));
+        }
+        if (running->Opened()) {
             status.audioDriver = name;
             break;
         }
         const std::vector<std::string> log = FluidLog::Take();
         status.fluidLog.insert(status.fluidLog.end(), log.begin(), log.end());
-        failures += (failures.empty() ? "" : "; ") + name + ": " +
-                    (log.empty() ? std::string("failed") : log.back());
+        if (failure.empty()) {
+            failure = log.empty() ? std::string("failed") : log.back();
+        }
+        failures += (failures.empty() ? "" : "; ") + name + ": " + failure;
     }
-    if (!running->driver) {
+    if (!running->Opened()) {
         status.state = SoundState::NoAudioDevice;
         status.detail = "No audio output could be opened (" + failures +
                         "). Sound stays off. Check that the desktop's sound server runs, or "
@@ -216,8 +271,7 @@ SoundStatus SoundEngine::Open() {
                         "(pulseaudio, alsa, jack, sdl2, file).";
         return status;
     }
-    running->bufferMs = 1000.0 * periodSize * kPeriods / running->synth->sampleRate();
-    running->heardLive = status.audioDriver != "file";
+    running->heardLive = running->driver != nullptr && status.audioDriver != "file";
     const std::vector<std::string> log = FluidLog::Take();
     status.fluidLog.insert(status.fluidLog.end(), log.begin(), log.end());
     status.state = SoundState::Ok;
@@ -276,23 +330,31 @@ double SoundEngine::realTimeMs() {
     if (running == nullptr || !running->heardLive) {
         return clockMs();
     }
-    const std::chrono::duration<double, std::milli> now =
-        std::chrono::steady_clock::now().time_since_epoch();
-    return now.count();
+    return SteadyNowMs();
 }
 
 double SoundEngine::leadMs() {
     Running* running = live_.load(std::memory_order_acquire);
-    return kMinimumLeadMs + (running != nullptr ? 2.0 * running->bufferMs : 0.0);
+    if (running == nullptr) {
+        return kMinimumLeadMs;
+    }
+    // A buffer that deepens renders ahead at once: the steps must be there before it does.
+    const double deepestMs =
+        running->pulse ? std::max(kMelodyDepthMs, running->bufferMs) : running->bufferMs;
+    return kMinimumLeadMs + 2.0 * deepestMs;
 }
 
 double SoundEngine::outputDelayMs() {
     Running* running = live_.load(std::memory_order_acquire);
-    return running != nullptr ? running->bufferMs : 0.0;
+    if (running == nullptr) {
+        return 0.0;
+    }
+    return running->pulse ? running->pulse->depthMs() : running->bufferMs;
 }
 
 void SoundEngine::schedule(const PlaybackStep& step) {
     if (Running* running = live_.load(std::memory_order_acquire)) {
+        running->lastStepMs.store(SteadyNowMs(), std::memory_order_relaxed);
         running->synth->schedule(step);
     }
 }

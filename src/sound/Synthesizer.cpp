@@ -129,6 +129,10 @@ void Synthesizer::renderAndDrop(int frames) {
     fluid_synth_write_float(fluid_->synth.get(), frames, left.data(), 0, 1, right.data(), 0, 1);
 }
 
+void Synthesizer::renderInterleaved(float* interleaved, int frames) {
+    fluid_synth_write_float(fluid_->synth.get(), frames, interleaved, 0, 2, interleaved, 1, 2);
+}
+
 bool Synthesizer::loadSoundFont(const std::string& path, std::string& error) {
     if (fluid_synth_sfload(fluid_->synth.get(), path.c_str(), 1) == FLUID_FAILED) {
         error = "FluidSynth could not load the SoundFont " + path;

@@ -53,6 +53,9 @@ public:
 
     // Renders `frames` frames and drops them: offline, the sequencer's clock moves only so.
     void renderAndDrop(int frames);
+    // Renders `frames` stereo frames into `interleaved` (left, right, left, ...), for an
+    // audio output of our own.
+    void renderInterleaved(float* interleaved, int frames);
 
     Fluid& fluid() { return *fluid_; }
     double sampleRate() const { return sampleRate_; }
