@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace korrin {
@@ -16,7 +17,8 @@ class SoundEngine;
 
 // Owns the program's sound engine. Loading a SoundFont takes up to half a second, so it runs on
 // a worker thread while the welcome window shows; until it is done, output() is silent. The
-// settings dialog may later restart it with other options (Apply); output() stays the same.
+// settings dialog may later restart it with other options (ApplyInBackground); output() stays
+// the same.
 class SoundSetup : public QObject {
     Q_OBJECT
 public:
@@ -70,14 +72,43 @@ public:
     };
     Change Apply(const SoundOptions& options);
 
+    // Apply without blocking the calling (GUI) thread: each start, and each letting go of a
+    // synthesizer (which joins its audio thread), runs on the worker thread, while the steps
+    // of AfterTry are taken on this thread. So the new sound is attached here before the old
+    // one goes, and until then notes go to the old one. Applied reports the end, once the old
+    // sound is gone. Returns nullopt when the apply has started; otherwise nothing was done and
+    // the answer says why: state Starting while the first load or another apply is under way.
+    std::optional<Change> ApplyInBackground(const SoundOptions& options);
+    bool IsApplying() const { return run_.has_value(); }
+
 signals:
     void Loaded();
+    void Applied(const korrin::SoundSetup::Change& change);
 
 private:
+    // An ApplyInBackground under way. Phases: the try (again after a release), the restart of
+    // the previous sound when the try failed after the release, the old sound's end.
+    enum class Phase { Trying, Restoring, LettingGo };
+    struct Run {
+        SoundOptions options;
+        SoundOptions previous;
+        SoundState current = SoundState::Starting;
+        bool released = false;
+        Phase phase = Phase::Trying;
+        Change change;
+    };
+
     void Finish(Result result);
     void Adopt(Result result, const SoundOptions& options);
     void Release();
     SoundState CurrentState() const;
+    bool Busy() const;
+    void OnWorker(std::function<Result()> job);
+    void Step(Result result);
+    void StepAfterTry(Result tried);
+    void Replace(Result result, const SoundOptions& options);
+    void LetGo(std::shared_ptr<NoteOutput> sound);
+    void JoinWorker();
 
     Starter starter_;
     DeferredNoteOutput output_;
@@ -85,6 +116,8 @@ private:
     SoundOptions options_;
     QString problem_;
     bool loaded_ = false;
+    bool loading_ = false; // StartLoading's thread has not handed its result over yet
+    std::optional<Run> run_;
     std::thread worker_;
 };
 
