@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(QString::fromStdString(nextRun.Engine()->status().soundFont), kSoundFont);
     }
 
-    void apply_stopsThePlaybackFirst() {
+    void apply_stopsThePlayback() {
         korrin::MusicWindow* editor = korrin::MusicWindow::Instance(sound_->output());
         editor->EditField2->setPlainText(QStringLiteral("0O4") +
                                          QStringLiteral("CDEFGAB").repeated(40));
@@ -279,7 +279,21 @@ private slots:
         QCOMPARE(editor->PushButton1->text(), QStringLiteral("停止"));
         SettingsDialog dialog(*sound_, editor);
         dialog.SoundFontEF->setText(kSoundFont);
-        QVERIFY(ClickAndWait(dialog, QDialogButtonBox::Apply));
+        QSignalSpy applied(sound_.get(), &korrin::SoundSetup::Applied);
+        gate_.Hold();
+        Click(dialog, QDialogButtonBox::Apply);
+        QVERIFY(!editor->kestoNotePlayer.isPlaying());
+        // The editor stays usable while the new sound loads, and plays on the old one; that
+        // playback ends before the old sound goes.
+        gate_.AwaitWorker();
+        editor->EditField2->setCaretOffset(0);
+        QTest::keyClicks(editor->EditField2, QStringLiteral("C"));
+        QVERIFY(editor->EditField2->toPlainText().startsWith(QStringLiteral("C0O4")));
+        editor->EditField2->setTextCursor({0, 0});
+        editor->PlayFromCaret(false);
+        QVERIFY(editor->kestoNotePlayer.isPlaying());
+        gate_.Open();
+        QVERIFY(applied.wait(10000));
         QCOMPARE(boxes_.warnings, QStringList());
         QVERIFY(!editor->kestoNotePlayer.isPlaying());
         QCOMPARE(editor->PushButton1->text(), QStringLiteral("再生"));

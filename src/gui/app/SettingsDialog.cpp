@@ -240,7 +240,9 @@ SettingsDialog::Applying SettingsDialog::ApplyChoices() {
         return Applying::Refused;
     }
     StopPlayback();
-    if (const auto refused = sound_.ApplyInBackground(choice.ApplyTo(sound_.Options()))) {
+    // Playback may start again while the new sound loads: it ends before the old sound goes.
+    if (const auto refused = sound_.ApplyInBackground(choice.ApplyTo(sound_.Options()),
+                                                      &SettingsDialog::StopPlayback)) {
         Warn(choice.FailureText(refused->status));
         return Applying::Refused;
     }

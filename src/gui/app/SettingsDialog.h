@@ -60,7 +60,7 @@ private:
     void ApplyEnded(const QString& failure);
     void UpdateLatency();
     void Browse();
-    void StopPlayback();
+    static void StopPlayback();
     void Warn(const QString& text);
 
     SoundSetup& sound_;

@@ -170,7 +170,8 @@ void SoundSetup::Release() {
     engine_.reset();
 }
 
-std::optional<SoundSetup::Change> SoundSetup::ApplyInBackground(const SoundOptions& options) {
+std::optional<SoundSetup::Change>
+SoundSetup::ApplyInBackground(const SoundOptions& options, std::function<void()> beforeLettingGo) {
     if (Busy()) {
         return Change{false, SoundStatus{}};
     }
@@ -178,6 +179,7 @@ std::optional<SoundSetup::Change> SoundSetup::ApplyInBackground(const SoundOptio
     run_->options = options;
     run_->previous = options_;
     run_->current = CurrentState();
+    run_->beforeLettingGo = std::move(beforeLettingGo);
     OnWorker([this, options] { return starter_(options); });
     return std::nullopt;
 }
@@ -222,15 +224,17 @@ void SoundSetup::StepAfterTry(Result tried) {
     case Next::Adopt:
         Replace(std::move(tried), run.options);
         return;
-    case Next::RetryAfterRelease:
+    case Next::RetryAfterRelease: {
         run.released = true;
+        std::shared_ptr<NoteOutput> old = TakeRunning();
         output_.attach(nullptr);
         // The old sound must be gone, its device closed, before the second try.
-        OnWorker([this, old = std::move(engine_), options = run.options]() mutable {
+        OnWorker([this, old = std::move(old), options = run.options]() mutable {
             old.reset();
             return starter_(options);
         });
         return;
+    }
     case Next::KeepCurrent:
         LetGo(std::move(tried.engine));
         return;
@@ -246,13 +250,20 @@ void SoundSetup::StepAfterTry(Result tried) {
 
 // Adopt, with the old sound's end (its audio thread joined) left to the worker.
 void SoundSetup::Replace(Result result, const SoundOptions& options) {
-    std::shared_ptr<NoteOutput> old = std::move(engine_);
+    std::shared_ptr<NoteOutput> old = TakeRunning();
     engine_ = std::move(result.engine);
     problem_ = std::move(result.problem);
     options_ = options;
     loaded_ = true;
     output_.attach(engine_.get());
     LetGo(std::move(old));
+}
+
+std::shared_ptr<NoteOutput> SoundSetup::TakeRunning() {
+    if (engine_ != nullptr && run_->beforeLettingGo) {
+        run_->beforeLettingGo();
+    }
+    return std::move(engine_);
 }
 
 void SoundSetup::LetGo(std::shared_ptr<NoteOutput> sound) {

@@ -78,7 +78,10 @@ public:
     // one goes, and until then notes go to the old one. Applied reports the end, once the old
     // sound is gone. Returns nullopt when the apply has started; otherwise nothing was done and
     // the answer says why: state Starting while the first load or another apply is under way.
-    std::optional<Change> ApplyInBackground(const SoundOptions& options);
+    // `beforeLettingGo` runs on this thread just before the running sound is let go: playback
+    // may have been started on it meanwhile, from a thread that must end first.
+    std::optional<Change> ApplyInBackground(const SoundOptions& options,
+                                            std::function<void()> beforeLettingGo = {});
     bool IsApplying() const { return run_.has_value(); }
 
 signals:
@@ -96,6 +99,7 @@ private:
         bool released = false;
         Phase phase = Phase::Trying;
         Change change;
+        std::function<void()> beforeLettingGo;
     };
 
     void Finish(Result result);
@@ -107,6 +111,7 @@ private:
     void Step(Result result);
     void StepAfterTry(Result tried);
     void Replace(Result result, const SoundOptions& options);
+    std::shared_ptr<NoteOutput> TakeRunning();
     void LetGo(std::shared_ptr<NoteOutput> sound);
     void JoinWorker();
 
