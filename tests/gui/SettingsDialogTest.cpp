@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 using korrin::SettingsDialog;
 using korrin::SoundChoice;
@@ -130,6 +131,7 @@ private slots:
     }
     void cleanup() {
         gate_.Open();
+        SettingsDialog::OtherPlayersStop() = nullptr;
         delete korrin::MusicWindow::Existing(); // joins its playback before the sound goes
         sound_.reset();
         dir_.reset();
@@ -279,6 +281,12 @@ private slots:
         QCOMPARE(editor->PushButton1->text(), QStringLiteral("停止"));
         SettingsDialog dialog(*sound_, editor);
         dialog.SoundFontEF->setText(kSoundFont);
+        // What other windows play is stopped too: the sound in use then is the old one.
+        std::vector<const korrin::SoundEngine*> othersStoppedOn;
+        SettingsDialog::OtherPlayersStop() = [&othersStoppedOn, this] {
+            othersStoppedOn.push_back(sound_->Engine());
+        };
+        const korrin::SoundEngine* running = sound_->Engine();
         QSignalSpy applied(sound_.get(), &korrin::SoundSetup::Applied);
         gate_.Hold();
         Click(dialog, QDialogButtonBox::Apply);
@@ -298,6 +306,7 @@ private slots:
         QVERIFY(!editor->kestoNotePlayer.isPlaying());
         QCOMPARE(editor->PushButton1->text(), QStringLiteral("再生"));
         QCOMPARE(InUseSoundFont(), kSoundFont);
+        QCOMPARE(othersStoppedOn, (std::vector<const korrin::SoundEngine*>{running, running}));
         // It plays again, on the new synthesizer.
         editor->PlayFromCaret(false);
         QVERIFY(editor->kestoNotePlayer.isPlaying());

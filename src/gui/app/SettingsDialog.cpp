@@ -301,11 +301,19 @@ void SettingsDialog::done(int result) {
     QDialog::done(result);
 }
 
-// The synthesizer is about to be replaced: the playback thread, which calls it, ends first.
+std::function<void()>& SettingsDialog::OtherPlayersStop() {
+    static std::function<void()> stop;
+    return stop;
+}
+
+// The synthesizer is about to be replaced: the playback threads, which call it, end first.
 void SettingsDialog::StopPlayback() {
     MusicWindow* editor = MusicWindow::Existing();
     if (editor != nullptr && (editor->kestoNotePlayer.isPlaying() || editor->playWaitsForParse())) {
         editor->PushButton1_Action();
+    }
+    if (const auto& stop = OtherPlayersStop()) {
+        stop();
     }
 }
 

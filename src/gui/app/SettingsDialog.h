@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class QComboBox;
 class QDialogButtonBox;
@@ -28,6 +29,9 @@ public:
     // The choice the controls show.
     SoundChoice Chosen() const;
     QString ChosenLanguage() const;
+    // Stops what other windows play on the program's sound (the import dialog's plays), which
+    // the program installs: run, with the editor's playback stopped, before a sound is let go.
+    static std::function<void()>& OtherPlayersStop();
     // Applies the controls (Apply, and OK before closing).
     enum class Applying {
         Done,    // nothing more to do: the sound needs no restart
