@@ -61,11 +61,11 @@ public:
     // The running synthesizer, or nullptr when the sound is not one (or not loaded yet).
     const SoundEngine* Engine() const;
 
-    // Restarts the sound with `options`, on the calling thread (the GUI waits the fraction of
-    // a second a SoundFont takes to load); nothing may be playing on output(). Before
-    // StartLoading, it is the first start. On failure the previous sound stays in force;
-    // `status` is that of the try (state Starting while the first load is still under way,
-    // when nothing was tried).
+    // Restarts the sound with `options`, on the calling thread (which waits the fraction of a
+    // second a SoundFont takes to load: tests and first starts); nothing may be playing on
+    // output(). Before StartLoading, it is the first start. On failure the previous sound stays
+    // in force; `status` is that of the try (state Starting while the first load or an
+    // ApplyInBackground is still under way, when nothing was tried).
     struct Change {
         bool applied = false;
         SoundStatus status;
