@@ -312,6 +312,25 @@ private slots:
         QCOMPARE(device.heard, (std::vector<std::string>{"first:60", "second:62"}));
     }
 
+    // The first load still under way: nothing is tried, as with the synchronous Apply.
+    void applyInBackground_waitsForTheFirstLoad() {
+        ExclusiveDevice device;
+        SoundSetup sound(device.Starter());
+        QSignalSpy loaded(&sound, &SoundSetup::Loaded);
+        device.gate.Hold();
+        sound.StartLoading(Named("first"));
+        device.gate.AwaitWorker();
+        const std::optional<SoundSetup::Change> refused = sound.ApplyInBackground(Named("second"));
+        QVERIFY(refused.has_value());
+        QVERIFY(!refused->applied);
+        QCOMPARE(refused->status.state, SoundState::Starting);
+        QVERIFY(!sound.IsApplying());
+        device.gate.Open();
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(ApplyOn(sound, Named("second"), true).applied);
+        QCOMPARE(sound.Options().soundFont, std::string("second"));
+    }
+
     // Program exit while the worker starts a sound: the destructor waits for it, and the sound
     // it made, posted to an object that is gone, is let go unused.
     void applyInBackground_outlivedByNothing() {
