@@ -1,8 +1,11 @@
-// How long the GUI thread stays blocked, on the real widgets (offscreen), by the two heavy
-// things a user can do in the editor:
+// How long the GUI thread stays blocked, on the real widgets (offscreen), by the heavy things
+// a user can do in the editor:
 //  1. F5 (Play/Stop) pressed ten times, and Shift+F5 once, with a 5 MB music string;
 //  2. importing a large MIDI file through the editor's import (dialog included), until the
-//     dialog shows the converted track and OK takes it over.
+//     dialog shows the converted track and OK takes it over;
+//  3. with --apply BIG.sf2 SMALL.sf2 instead: Apply in the settings dialog switching the real
+//     synthesizer (FluidSynth's file driver) from SMALL to BIG and back, three times each,
+//     until the new SoundFont is in use.
 // A 5 ms timer runs throughout: the longest gap between two of its ticks is the longest time
 // any single event kept the GUI thread (nested event loops such as the modal dialog's keep it
 // ticking, so they do not count as one event). On a busy machine the wall clock also counts
@@ -11,14 +14,23 @@
 // With KORRIN_STALL_TRACE=MS set, every event that takes longer than MS ms is printed with its
 // receiver and nesting depth (a modal dialog's exec shows as one long event around others).
 // Usage: QT_QPA_PLATFORM=offscreen bench_gui_stall [FILE.mid] (bench/gui_stall_bench.sh)
+//        QT_QPA_PLATFORM=offscreen bench_gui_stall --apply BIG.sf2 SMALL.sf2
+#include "app/SettingsDialog.h"
+#include "app/SoundSetup.h"
 #include "common/MessageBoxes.h"
 #include "editor/MusicStringField.h"
 #include "editor/MusicWindow.h"
 #include "importdialog/ZanMidiWindow.h"
+#include "sound/SoundEngine.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -225,12 +237,60 @@ void Import(const QString& file) {
     korrin::MessageBoxes::Install(nullptr);
 }
 
+QString InUseSoundFont(const korrin::SoundSetup& sound) {
+    const korrin::SoundEngine* engine = sound.Engine();
+    return engine != nullptr ? QString::fromStdString(engine->status().soundFont) : QString();
+}
+
+void ApplySoundFonts(const QString& big, const QString& small) {
+    // The choices the dialog saves go to a test folder, not the user's settings.
+    QStandardPaths::setTestModeEnabled(true);
+    PrintedMessageBoxes boxes;
+    korrin::MessageBoxes::Install(&boxes);
+    QTemporaryDir dir;
+    korrin::SoundOptions options;
+    options.soundFont = small.toStdString();
+    options.audioDriver = "file";
+    options.driverFile = dir.filePath(QStringLiteral("out.wav")).toStdString();
+    korrin::SoundSetup sound;
+    if (!sound.Apply(options).applied) {
+        std::fprintf(stderr, "the first sound did not start\n");
+        return;
+    }
+    korrin::SettingsDialog dialog(sound);
+    dialog.show();
+    StallWatch watch;
+    for (int round = 0; round < 3; ++round) {
+        for (const QString& soundFont : {big, small}) {
+            Spin(100);
+            dialog.SoundFontEF->setText(soundFont);
+            watch.Start();
+            QElapsedTimer clock;
+            clock.start();
+            dialog.Buttons->button(QDialogButtonBox::Apply)->click();
+            const bool done = Spin(30000, [&] {
+                return InUseSoundFont(sound) == soundFont &&
+                       dialog.Buttons->button(QDialogButtonBox::Apply)->isEnabled();
+            });
+            const qint64 ms = clock.elapsed();
+            std::printf("apply %s: in use after %lld ms%s; longest event %s\n",
+                        qPrintable(QFileInfo(soundFont).fileName()), ms, done ? "" : " (never)",
+                        qPrintable(watch.Stop()));
+        }
+    }
+    korrin::MessageBoxes::Install(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     TracingApplication app(argc, argv);
     if (const QByteArray trace = qgetenv("KORRIN_STALL_TRACE"); !trace.isEmpty()) {
         app.setTraceMs(trace.toLongLong());
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--apply") == 0) {
+        ApplySoundFonts(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return 0;
     }
     PlayStop(5 * 1024 * 1024);
     if (argc > 1) {

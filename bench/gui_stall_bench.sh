@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The longest single event on the GUI thread (target: under 100 ms) while F5 is pressed ten
-# times with a 5 MB music string, and while a 50 MB MIDI file is imported through the editor.
+# times with a 5 MB music string, while a 50 MB MIDI file is imported through the editor, and
+# while the settings dialog's Apply switches between FluidR3_GM and TimGM6mb (when installed).
 #   bench/gui_stall_bench.sh [BUILD_DIR]
 # Writes the 50 MB files with bench/make_smf_bench_files.py (format 1 with 16 tracks, and
 # format 0 with one track) and runs the real widgets offscreen.
@@ -16,3 +17,8 @@ python3 "$(dirname "$0")/make_smf_bench_files.py" "$files" --scale 6.25
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false'
 "$bench" "$files/multi16.mid"
 "$bench" "$files/single.mid" | tail -n 1
+big=/usr/share/sounds/sf2/FluidR3_GM.sf2
+small=/usr/share/sounds/sf2/TimGM6mb.sf2
+if [[ -f "$big" && -f "$small" ]]; then
+    "$bench" --apply "$big" "$small"
+fi

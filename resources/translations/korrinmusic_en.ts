@@ -1405,6 +1405,10 @@ Bottom: %4 converted notes</translation>
         <translation>
 The previous setting stays.</translation>
     </message>
+    <message>
+        <source>適用中...</source>
+        <translation>Applying...</translation>
+    </message>
 </context>
 <context>
     <name>korrin::SoundSetup</name>

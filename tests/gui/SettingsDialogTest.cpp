@@ -1,9 +1,11 @@
 // The settings dialog on the real synthesizer: FluidSynth's "file" driver stands in for a
 // sound card, TimGM6mb (timgm6mb-soundfont) and a copy of it are the SoundFonts to switch
 // between, and the PulseAudio driver pointed at a server that does not exist is one that fails.
+// Every start of the synthesizer first passes a gate, so that a test can hold it in the middle.
 #include "app/SettingsDialog.h"
 
 #include "AnsweringMessageBoxes.h"
+#include "WorkerGate.h"
 #include "app/SoundChoice.h"
 #include "app/SoundSetup.h"
 #include "common/EditorSettings.h"
@@ -12,18 +14,23 @@
 #include "sound/AudioDriverList.h"
 #include "sound/SoundEngine.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
+#include <vector>
 
 using korrin::SettingsDialog;
 using korrin::SoundChoice;
@@ -35,6 +42,17 @@ const QString kSoundFont = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
 
 void Click(SettingsDialog& dialog, QDialogButtonBox::StandardButton button) {
     dialog.Buttons->button(button)->click();
+}
+
+// The sound's controls and the buttons that apply them.
+QList<QWidget*> ApplyingControls(SettingsDialog& dialog) {
+    return {dialog.SoundFontEF,
+            dialog.BrowsePB,
+            dialog.FoundLB,
+            dialog.DriverPM,
+            dialog.PeriodPM,
+            dialog.Buttons->button(QDialogButtonBox::Ok),
+            dialog.Buttons->button(QDialogButtonBox::Apply)};
 }
 
 bool Select(QComboBox* box, const QVariant& data) {
@@ -50,6 +68,7 @@ class SettingsDialogTest : public QObject {
 
 private:
     korrin::test::AnsweringMessageBoxes boxes_{QStringLiteral("保存しない")};
+    korrin::test::WorkerGate gate_;
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<korrin::SoundSetup> sound_;
     QString first_; // the SoundFont the sound starts with: a copy of TimGM6mb
@@ -63,6 +82,22 @@ private:
     }
     QString InUseSoundFont() const {
         return QString::fromStdString(sound_->Engine()->status().soundFont);
+    }
+    // Clicks the button, and waits for the restart it began, if any, to end.
+    bool ClickAndWait(SettingsDialog& dialog, QDialogButtonBox::StandardButton button) {
+        QSignalSpy applied(sound_.get(), &korrin::SoundSetup::Applied);
+        Click(dialog, button);
+        return !sound_->IsApplying() || applied.wait(10000);
+    }
+    // The SoundFont to try and whether the PulseAudio driver is chosen with it, which fails.
+    static void WorksOrFails() {
+        QTest::addColumn<bool>("works");
+        QTest::newRow("works") << true;
+        QTest::newRow("fails") << false;
+    }
+    bool Choose(SettingsDialog& dialog, bool works) {
+        dialog.SoundFontEF->setText(kSoundFont);
+        return works || Select(dialog.DriverPM, QStringLiteral("pulseaudio"));
     }
 
 private slots:
@@ -85,12 +120,18 @@ private slots:
         QVERIFY(QFile::copy(kSoundFont, first_));
         QSettings().clear();
         boxes_.Clear();
-        sound_ = std::make_unique<korrin::SoundSetup>();
+        gate_.Open();
+        sound_ = std::make_unique<korrin::SoundSetup>([this](const SoundOptions& options) {
+            gate_.Pass();
+            return korrin::SoundSetup::StartEngine(options);
+        });
         const korrin::SoundSetup::Change start = sound_->Apply(FileDriver(first_));
         QVERIFY2(start.applied, start.status.detail.c_str());
         QCOMPARE(InUseSoundFont(), first_);
     }
     void cleanup() {
+        gate_.Open();
+        SettingsDialog::OtherPlayersStop() = nullptr;
         delete korrin::MusicWindow::Existing(); // joins its playback before the sound goes
         sound_.reset();
         dir_.reset();
@@ -144,6 +185,7 @@ private slots:
         SettingsDialog dialog(*sound_);
         dialog.SoundFontEF->setText(path);
         Click(dialog, QDialogButtonBox::Apply);
+        QVERIFY(!sound_->IsApplying());
         QCOMPARE(sound_->Engine(), running);
         QCOMPARE(InUseSoundFont(), first_);
         QVERIFY(sound_->Engine()->status().ok());
@@ -166,7 +208,7 @@ private slots:
         QVERIFY(!found.isEmpty());
         dialog.FoundLB->setCurrentItem(found.front());
         QCOMPARE(dialog.SoundFontEF->text(), kSoundFont);
-        Click(dialog, QDialogButtonBox::Apply);
+        QVERIFY(ClickAndWait(dialog, QDialogButtonBox::Apply));
         QCOMPARE(boxes_.warnings, QStringList());
         QVERIFY(sound_->Engine() != running);
         QCOMPARE(InUseSoundFont(), kSoundFont);
@@ -182,7 +224,7 @@ private slots:
             QSKIP("this FluidSynth has no PulseAudio driver");
         }
         dialog.SoundFontEF->setText(kSoundFont);
-        Click(dialog, QDialogButtonBox::Apply);
+        QVERIFY(ClickAndWait(dialog, QDialogButtonBox::Apply));
         QCOMPARE(boxes_.warnings.size(), 1);
         const QString warning = boxes_.warnings.front();
         QVERIFY2(warning.contains(QStringLiteral("「PulseAudio」で音を出せませんでした")),
@@ -203,7 +245,7 @@ private slots:
             dialog.SoundFontEF->setText(kSoundFont);
             QVERIFY(Select(dialog.PeriodPM, 512));
             QVERIFY(Select(dialog.LanguagePM, QStringLiteral("en")));
-            Click(dialog, QDialogButtonBox::Ok);
+            QVERIFY(ClickAndWait(dialog, QDialogButtonBox::Ok));
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         }
         QCOMPARE(sound_->Options().periodSize, 512);
@@ -228,7 +270,7 @@ private slots:
         QCOMPARE(QString::fromStdString(nextRun.Engine()->status().soundFont), kSoundFont);
     }
 
-    void apply_stopsThePlaybackFirst() {
+    void apply_stopsThePlayback() {
         korrin::MusicWindow* editor = korrin::MusicWindow::Instance(sound_->output());
         editor->EditField2->setPlainText(QStringLiteral("0O4") +
                                          QStringLiteral("CDEFGAB").repeated(40));
@@ -239,16 +281,123 @@ private slots:
         QCOMPARE(editor->PushButton1->text(), QStringLiteral("停止"));
         SettingsDialog dialog(*sound_, editor);
         dialog.SoundFontEF->setText(kSoundFont);
+        // What other windows play is stopped too: the sound in use then is the old one.
+        std::vector<const korrin::SoundEngine*> othersStoppedOn;
+        SettingsDialog::OtherPlayersStop() = [&othersStoppedOn, this] {
+            othersStoppedOn.push_back(sound_->Engine());
+        };
+        const korrin::SoundEngine* running = sound_->Engine();
+        QSignalSpy applied(sound_.get(), &korrin::SoundSetup::Applied);
+        gate_.Hold();
         Click(dialog, QDialogButtonBox::Apply);
+        QVERIFY(!editor->kestoNotePlayer.isPlaying());
+        // The editor stays usable while the new sound loads, and plays on the old one; that
+        // playback ends before the old sound goes.
+        gate_.AwaitWorker();
+        editor->EditField2->setCaretOffset(0);
+        QTest::keyClicks(editor->EditField2, QStringLiteral("C"));
+        QVERIFY(editor->EditField2->toPlainText().startsWith(QStringLiteral("C0O4")));
+        editor->EditField2->setTextCursor({0, 0});
+        editor->PlayFromCaret(false);
+        QVERIFY(editor->kestoNotePlayer.isPlaying());
+        gate_.Open();
+        QVERIFY(applied.wait(10000));
         QCOMPARE(boxes_.warnings, QStringList());
         QVERIFY(!editor->kestoNotePlayer.isPlaying());
         QCOMPARE(editor->PushButton1->text(), QStringLiteral("再生"));
         QCOMPARE(InUseSoundFont(), kSoundFont);
+        QCOMPARE(othersStoppedOn, (std::vector<const korrin::SoundEngine*>{running, running}));
         // It plays again, on the new synthesizer.
         editor->PlayFromCaret(false);
         QVERIFY(editor->kestoNotePlayer.isPlaying());
         editor->PlayFromCaret(false);
         QVERIFY(!editor->kestoNotePlayer.isPlaying());
+    }
+
+    // While the new synthesizer loads, the GUI thread goes on; the dialog, and any other opened
+    // meanwhile, says so and takes no new choice, with a busy cursor over itself only.
+    void apply_leavesTheGuiFreeUntilTheSoundWorks() {
+        const korrin::SoundEngine* running = sound_->Engine();
+        SettingsDialog dialog(*sound_);
+        dialog.SoundFontEF->setText(kSoundFont);
+        QSignalSpy applied(sound_.get(), &korrin::SoundSetup::Applied);
+        gate_.Hold();
+        Click(dialog, QDialogButtonBox::Apply);
+        gate_.AwaitWorker();
+        bool ticked = false;
+        QTimer::singleShot(0, &dialog, [&ticked] { ticked = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ticked, 10000);
+        SettingsDialog other(*sound_);
+        for (SettingsDialog* shown : {&dialog, &other}) {
+            QCOMPARE(shown->InUseST->text(), QStringLiteral("適用中..."));
+            for (QWidget* control : ApplyingControls(*shown)) {
+                QVERIFY2(!control->isEnabled(), qPrintable(control->metaObject()->className()));
+            }
+            QVERIFY(shown->Buttons->button(QDialogButtonBox::Cancel)->isEnabled());
+            QCOMPARE(shown->cursor().shape(), Qt::WaitCursor);
+        }
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(sound_->Engine(), running);
+        QVERIFY(!QSettings().contains(QStringLiteral("sound/soundFont")));
+
+        gate_.Open();
+        QVERIFY(applied.wait(10000));
+        QCOMPARE(boxes_.warnings, QStringList());
+        QCOMPARE(InUseSoundFont(), kSoundFont);
+        QCOMPARE(QSettings().value(QStringLiteral("sound/soundFont")).toString(), kSoundFont);
+        for (SettingsDialog* shown : {&dialog, &other}) {
+            QVERIFY2(shown->InUseST->text().contains(kSoundFont),
+                     qPrintable(shown->InUseST->text()));
+            for (QWidget* control : ApplyingControls(*shown)) {
+                QVERIFY(control->isEnabled());
+            }
+            QCOMPARE(shown->cursor().shape(), Qt::ArrowCursor);
+        }
+    }
+
+    void ok_closesOnceTheSoundWorks_data() { WorksOrFails(); }
+    void ok_closesOnceTheSoundWorks() {
+        QFETCH(bool, works);
+        SettingsDialog dialog(*sound_);
+        if (!Choose(dialog, works)) {
+            QSKIP("this FluidSynth has no PulseAudio driver");
+        }
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        QSignalSpy applied(sound_.get(), &korrin::SoundSetup::Applied);
+        gate_.Hold();
+        Click(dialog, QDialogButtonBox::Ok);
+        gate_.AwaitWorker();
+        QCOMPARE(accepted.size(), 0);
+        gate_.Open();
+        QVERIFY(applied.wait(10000));
+        QCOMPARE(accepted.size(), works ? 1 : 0);
+        QCOMPARE(boxes_.warnings.size(), works ? 0 : 1);
+        QCOMPARE(InUseSoundFont(), works ? kSoundFont : first_);
+    }
+
+    // Closing the dialog does not stop the restart: its outcome is kept and told all the same.
+    void cancel_letsTheApplyEnd_data() { WorksOrFails(); }
+    void cancel_letsTheApplyEnd() {
+        QFETCH(bool, works);
+        QPointer<SettingsDialog> dialog = new SettingsDialog(*sound_);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        if (!Choose(*dialog, works)) {
+            delete dialog;
+            QSKIP("this FluidSynth has no PulseAudio driver");
+        }
+        QSignalSpy applied(sound_.get(), &korrin::SoundSetup::Applied);
+        gate_.Hold();
+        Click(*dialog, QDialogButtonBox::Apply);
+        gate_.AwaitWorker();
+        Click(*dialog, QDialogButtonBox::Cancel);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 10000);
+        gate_.Open();
+        QVERIFY(applied.wait(10000));
+        QCOMPARE(InUseSoundFont(), works ? kSoundFont : first_);
+        QCOMPARE(QSettings().value(QStringLiteral("sound/soundFont")).toString(),
+                 works ? kSoundFont : QString());
+        QCOMPARE(boxes_.warnings.size(), works ? 0 : 1);
     }
 };
 

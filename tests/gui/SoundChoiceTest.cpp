@@ -1,17 +1,22 @@
 // The rules behind the settings dialog's sound: which choices are refused before trying, the
-// latency a buffer adds, what a run starts with, and what is kept when a new sound fails.
+// latency a buffer adds, what a run starts with, and what is kept when a new sound fails, on
+// the calling thread and in the background.
 #include "app/SoundChoice.h"
 
+#include "WorkerGate.h"
 #include "app/SoundSetup.h"
 #include "common/EditorSettings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using korrin::SoundChoice;
@@ -46,7 +51,9 @@ private:
 };
 
 // A sound device that serves one output at a time, as an ALSA device opened directly does:
-// starting an output while another is open fails, unless `works` is false, when it always does.
+// starting an output while another is open fails, and with the driver "broken" it always does.
+// Every start first passes `gate`. The counts are touched by the worker thread and read by the
+// test only while the worker waits at the gate or has handed its result over.
 struct ExclusiveDevice {
     struct Output : korrin::NoteOutput {
         Output(ExclusiveDevice& device, std::string name)
@@ -64,6 +71,7 @@ struct ExclusiveDevice {
     };
 
     SoundSetup::Result Start(const korrin::SoundOptions& options) {
+        gate.Pass();
         ++starts;
         if (open > 0 || options.audioDriver == "broken") {
             return {nullptr, QStringLiteral("device busy")};
@@ -71,6 +79,11 @@ struct ExclusiveDevice {
         return {std::make_shared<Output>(*this, options.soundFont), QString()};
     }
 
+    SoundSetup::Starter Starter() {
+        return [this](const korrin::SoundOptions& options) { return Start(options); };
+    }
+
+    korrin::test::WorkerGate gate;
     int open = 0;
     int starts = 0;
     std::vector<std::string> heard;
@@ -81,6 +94,27 @@ korrin::SoundOptions Named(const char* name, const char* driver = "hw") {
     options.soundFont = name;
     options.audioDriver = driver;
     return options;
+}
+
+// Apply on the calling thread, or in the background until Applied reports the end.
+SoundSetup::Change ApplyOn(SoundSetup& sound, const korrin::SoundOptions& options,
+                           bool background) {
+    if (!background) {
+        return sound.Apply(options);
+    }
+    std::optional<SoundSetup::Change> ended;
+    QObject::connect(
+        &sound, &SoundSetup::Applied, &sound,
+        [&ended](const SoundSetup::Change& change) { ended = change; }, Qt::SingleShotConnection);
+    QSignalSpy applied(&sound, &SoundSetup::Applied);
+    if (std::optional<SoundSetup::Change> refused = sound.ApplyInBackground(options)) {
+        return *refused;
+    }
+    if (!applied.wait(10000) || !ended) {
+        qWarning("the apply never ended");
+        return {};
+    }
+    return *ended;
 }
 
 } // namespace
@@ -97,6 +131,12 @@ private:
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         return path;
+    }
+
+    static void OnBothThreads() {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("calling thread") << false;
+        QTest::newRow("background") << true;
     }
 
 private slots:
@@ -200,23 +240,24 @@ private slots:
         QCOMPARE(choice.FailureText(status), expected);
     }
 
+    void apply_freesTheDeviceThenRestores_data() { OnBothThreads(); }
     // The running output holds the device: the new one gets it once the old one lets go, and
     // when the new one fails even so, the old one is opened again as it was.
     void apply_freesTheDeviceThenRestores() {
+        QFETCH(bool, background);
         ExclusiveDevice device;
-        SoundSetup sound(
-            [&device](const korrin::SoundOptions& options) { return device.Start(options); });
-        QVERIFY(sound.Apply(Named("first")).applied);
+        SoundSetup sound(device.Starter());
+        QVERIFY(ApplyOn(sound, Named("first"), background).applied);
         sound.output()->noteOn(60, 100);
 
-        const SoundSetup::Change change = sound.Apply(Named("second"));
+        const SoundSetup::Change change = ApplyOn(sound, Named("second"), background);
         QVERIFY(change.applied);
         QCOMPARE(device.starts, 3); // first, second while first was open, second again
         QCOMPARE(device.open, 1);
         QCOMPARE(sound.Options().soundFont, std::string("second"));
         sound.output()->noteOn(62, 100);
 
-        const SoundSetup::Change failed = sound.Apply(Named("third", "broken"));
+        const SoundSetup::Change failed = ApplyOn(sound, Named("third", "broken"), background);
         QVERIFY(!failed.applied);
         QCOMPARE(failed.status.state, SoundState::NoAudioDevice);
         QCOMPARE(failed.status.detail, std::string("device busy"));
@@ -227,16 +268,86 @@ private slots:
         QCOMPARE(device.heard, (std::vector<std::string>{"first:60", "second:62", "second:64"}));
     }
 
+    void apply_failingWithNothingRunningKeepsSilence_data() { OnBothThreads(); }
     // Nothing sounded before: there is nothing to let go or to restore.
     void apply_failingWithNothingRunningKeepsSilence() {
+        QFETCH(bool, background);
         ExclusiveDevice device;
-        SoundSetup sound(
-            [&device](const korrin::SoundOptions& options) { return device.Start(options); });
-        QVERIFY(!sound.Apply(Named("first", "broken")).applied);
+        SoundSetup sound(device.Starter());
+        QVERIFY(!ApplyOn(sound, Named("first", "broken"), background).applied);
         QCOMPARE(device.starts, 1);
         QVERIFY(sound.Engine() == nullptr);
         sound.output()->noteOn(60, 100);
         QVERIFY(device.heard.empty());
+    }
+
+    // While the new sound starts, the running one keeps sounding and no other apply begins;
+    // the device is let go on the worker too, and the notes go to the new sound at the end.
+    void applyInBackground_keepsTheOldSoundUntilTheEnd() {
+        ExclusiveDevice device;
+        SoundSetup sound(device.Starter());
+        QVERIFY(sound.Apply(Named("first")).applied);
+        QSignalSpy applied(&sound, &SoundSetup::Applied);
+        device.gate.Hold();
+        QVERIFY(!sound.ApplyInBackground(Named("second")));
+        device.gate.AwaitWorker(); // the first try of "second"
+        QVERIFY(sound.IsApplying());
+        sound.output()->noteOn(60, 100);
+        for (const SoundSetup::Change& refused :
+             {sound.ApplyInBackground(Named("third")).value_or(SoundSetup::Change{true, {}}),
+              sound.Apply(Named("third"))}) {
+            QVERIFY(!refused.applied);
+            QCOMPARE(refused.status.state, SoundState::Starting);
+        }
+        QCOMPARE(sound.Options().soundFont, std::string("first"));
+        QCOMPARE(device.starts, 1);
+        device.gate.Open();
+        QVERIFY(applied.wait(10000));
+        QCOMPARE(applied.size(), 1);
+        QVERIFY(!sound.IsApplying());
+        QCOMPARE(device.starts, 3); // "second" busy while "first" was open, then after it let go
+        QCOMPARE(device.open, 1);
+        QCOMPARE(sound.Options().soundFont, std::string("second"));
+        sound.output()->noteOn(62, 100);
+        QCOMPARE(device.heard, (std::vector<std::string>{"first:60", "second:62"}));
+    }
+
+    // The first load still under way: nothing is tried, as with the synchronous Apply.
+    void applyInBackground_waitsForTheFirstLoad() {
+        ExclusiveDevice device;
+        SoundSetup sound(device.Starter());
+        QSignalSpy loaded(&sound, &SoundSetup::Loaded);
+        device.gate.Hold();
+        sound.StartLoading(Named("first"));
+        device.gate.AwaitWorker();
+        const std::optional<SoundSetup::Change> refused = sound.ApplyInBackground(Named("second"));
+        QVERIFY(refused.has_value());
+        QVERIFY(!refused->applied);
+        QCOMPARE(refused->status.state, SoundState::Starting);
+        QVERIFY(!sound.IsApplying());
+        device.gate.Open();
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(ApplyOn(sound, Named("second"), true).applied);
+        QCOMPARE(sound.Options().soundFont, std::string("second"));
+    }
+
+    // Program exit while the worker starts a sound: the destructor waits for it, and the sound
+    // it made, posted to an object that is gone, is let go unused.
+    void applyInBackground_outlivedByNothing() {
+        ExclusiveDevice device;
+        auto sound = std::make_unique<SoundSetup>(device.Starter());
+        bool ended = false;
+        QObject::connect(sound.get(), &SoundSetup::Applied, [&ended] { ended = true; });
+        device.gate.Hold();
+        QVERIFY(!sound->ApplyInBackground(Named("first")));
+        device.gate.AwaitWorker();
+        std::thread opener([&device] { device.gate.Open(); });
+        sound.reset();
+        opener.join();
+        QCoreApplication::processEvents();
+        QCOMPARE(device.starts, 1);
+        QCOMPARE(device.open, 0);
+        QVERIFY(!ended);
     }
 
     void drivers_offeredInOrderAndNamed() {

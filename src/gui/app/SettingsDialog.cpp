@@ -8,7 +8,6 @@
 #include "sound/SoundEngine.h"
 #include "sound/SoundFontLocator.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -19,8 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 namespace korrin {
 namespace {
@@ -54,14 +56,24 @@ SettingsDialog::SettingsDialog(SoundSetup& sound, QWidget* parent)
     layout->addWidget(Buttons);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(Buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (ApplyChoices()) {
+        switch (ApplyChoices()) {
+        case Applying::Done:
             accept();
+            return;
+        case Applying::Started:
+            closeWhenApplied_ = true;
+            return;
+        case Applying::Refused:
+            return;
         }
     });
     connect(Buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
             &SettingsDialog::ApplyChoices);
     ShowChoice(SoundChoice::Of(sound_.Options()));
     connect(&sound_, &SoundSetup::Loaded, this, &SettingsDialog::ShowInUse);
+    // Whichever dialog started it: this one may have been opened meanwhile.
+    connect(&sound_, &SoundSetup::Applied, this, [this] { ShowApplying(false); });
+    ShowApplying(sound_.IsApplying());
     LanguagePM->setCurrentIndex(LanguagePM->findData(EditorSettings().Language()) >= 0
                                     ? LanguagePM->findData(EditorSettings().Language())
                                     : 0);
@@ -170,6 +182,10 @@ void SettingsDialog::ShowChoice(const SoundChoice& choice) {
 }
 
 void SettingsDialog::ShowInUse() {
+    if (sound_.IsApplying()) {
+        InUseST->setText(tr("適用中..."));
+        return;
+    }
     if (!sound_.IsLoaded()) {
         InUseST->setText(tr("音源を読み込んでいます..."));
         return;
@@ -211,36 +227,93 @@ QString SettingsDialog::ChosenLanguage() const {
     return LanguagePM->currentData().toString();
 }
 
-bool SettingsDialog::ApplyChoices() {
+SettingsDialog::Applying SettingsDialog::ApplyChoices() {
     EditorSettings settings;
     settings.SetLanguage(ChosenLanguage());
     const SoundChoice choice = Chosen();
     // The same sound again is restarted only when it does not sound (a device may be back).
     if (choice == SoundChoice::Of(sound_.Options()) && sound_.Problem().isEmpty()) {
-        return true;
+        return Applying::Done;
     }
     if (const QString problem = choice.Problem(drivers_); !problem.isEmpty()) {
         Warn(problem + tr("\n前の設定のまま続けます。"));
-        return false;
+        return Applying::Refused;
     }
     StopPlayback();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const SoundSetup::Change change = sound_.Apply(choice.ApplyTo(sound_.Options()));
-    QApplication::restoreOverrideCursor();
-    ShowInUse();
-    if (!change.applied) {
-        Warn(choice.FailureText(change.status));
-        return false;
+    // Playback may start again while the new sound loads: it ends before the old sound goes.
+    if (const auto refused = sound_.ApplyInBackground(choice.ApplyTo(sound_.Options()),
+                                                      &SettingsDialog::StopPlayback)) {
+        Warn(choice.FailureText(refused->status));
+        return Applying::Refused;
     }
-    choice.Save(settings);
-    return true;
+    ShowApplying(true);
+    // Connected to the sound, not to this dialog, so that the choice is saved even when the
+    // dialog is closed (and deleted) before the restart ends.
+    connect(
+        &sound_, &SoundSetup::Applied, &sound_,
+        [dialog = QPointer<SettingsDialog>(this), choice](const SoundSetup::Change& change) {
+            if (change.applied) {
+                EditorSettings saved;
+                choice.Save(saved);
+            }
+            const QString failure = change.applied ? QString() : choice.FailureText(change.status);
+            if (dialog != nullptr) {
+                dialog->ApplyEnded(failure);
+            } else if (!failure.isEmpty()) {
+                MessageBoxes::Current().Warn(MusicWindow::Existing(), tr("設定"), failure);
+            }
+        },
+        Qt::SingleShotConnection);
+    return Applying::Started;
 }
 
-// The synthesizer is about to be replaced: the playback thread, which calls it, ends first.
+void SettingsDialog::ApplyEnded(const QString& failure) {
+    if (!failure.isEmpty()) {
+        closeWhenApplied_ = false;
+        Warn(failure);
+        return;
+    }
+    if (std::exchange(closeWhenApplied_, false)) {
+        accept();
+    }
+}
+
+// While the synthesizer restarts, the sound's controls and the buttons that would apply them
+// again wait; Cancel still closes the dialog, and the restart ends all the same.
+void SettingsDialog::ShowApplying(bool applying) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             SoundFontEF, BrowsePB, FoundLB, DriverPM, PeriodPM,
+             Buttons->button(QDialogButtonBox::Ok), Buttons->button(QDialogButtonBox::Apply)}) {
+        control->setEnabled(!applying);
+    }
+    if (applying) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+    ShowInUse();
+}
+
+void SettingsDialog::done(int result) {
+    if (result == QDialog::Rejected) {
+        closeWhenApplied_ = false;
+    }
+    QDialog::done(result);
+}
+
+std::function<void()>& SettingsDialog::OtherPlayersStop() {
+    static std::function<void()> stop;
+    return stop;
+}
+
+// The synthesizer is about to be replaced: the playback threads, which call it, end first.
 void SettingsDialog::StopPlayback() {
     MusicWindow* editor = MusicWindow::Existing();
     if (editor != nullptr && (editor->kestoNotePlayer.isPlaying() || editor->playWaitsForParse())) {
         editor->PushButton1_Action();
+    }
+    if (const auto& stop = OtherPlayersStop()) {
+        stop();
     }
 }
 

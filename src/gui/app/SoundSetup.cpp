@@ -75,17 +75,24 @@ SoundSetup::SoundSetup(Loader loader)
           return loader ? loader() : Result{};
       }) {}
 
+// A result the worker posted and this object never took is dropped with its pending events.
 SoundSetup::~SoundSetup() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    JoinWorker();
     output_.attach(nullptr);
 }
 
+void SoundSetup::JoinWorker() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
 void SoundSetup::StartLoading(SoundOptions options) {
-    if (worker_.joinable() || loaded_) {
+    if (Busy() || loaded_) {
         return;
     }
+    JoinWorker();
+    loading_ = true;
     options_ = std::move(options);
     worker_ = std::thread([this, options = options_] {
         Result result = starter_ ? starter_(options) : Result{};
@@ -97,6 +104,8 @@ void SoundSetup::StartLoading(SoundOptions options) {
 }
 
 void SoundSetup::Finish(Result result) {
+    JoinWorker();
+    loading_ = false;
     engine_ = std::move(result.engine);
     problem_ = std::move(result.problem);
     loaded_ = true;
@@ -112,11 +121,13 @@ SoundState SoundSetup::CurrentState() const {
     return StatusOf(Result{engine_, problem_}).state;
 }
 
+bool SoundSetup::Busy() const {
+    return loading_ || run_.has_value();
+}
+
 SoundSetup::Change SoundSetup::Apply(const SoundOptions& options) {
-    if (worker_.joinable() && !loaded_) {
-        SoundStatus loading;
-        loading.state = SoundState::Starting;
-        return {false, loading};
+    if (Busy()) {
+        return {false, SoundStatus{}};
     }
     const SoundOptions previous = options_;
     const SoundState current = CurrentState();
@@ -157,6 +168,110 @@ void SoundSetup::Adopt(Result result, const SoundOptions& options) {
 void SoundSetup::Release() {
     output_.attach(nullptr);
     engine_.reset();
+}
+
+std::optional<SoundSetup::Change>
+SoundSetup::ApplyInBackground(const SoundOptions& options, std::function<void()> beforeLettingGo) {
+    if (Busy()) {
+        return Change{false, SoundStatus{}};
+    }
+    run_.emplace();
+    run_->options = options;
+    run_->previous = options_;
+    run_->current = CurrentState();
+    run_->beforeLettingGo = std::move(beforeLettingGo);
+    OnWorker([this, options] { return starter_(options); });
+    return std::nullopt;
+}
+
+// One job at a time: the previous one has handed its result over (its last act) before the
+// next starts, so the jobs and the steps between them never overlap.
+void SoundSetup::OnWorker(std::function<Result()> job) {
+    JoinWorker();
+    worker_ = std::thread([this, job = std::move(job)] {
+        Result result = job();
+        // `this` is alive: its destructor joins this thread first.
+        QMetaObject::invokeMethod(
+            this, [this, result = std::move(result)]() mutable { Step(std::move(result)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void SoundSetup::Step(Result result) {
+    JoinWorker();
+    switch (run_->phase) {
+    case Phase::Trying:
+        StepAfterTry(std::move(result));
+        return;
+    case Phase::Restoring:
+        Replace(std::move(result), run_->previous);
+        return;
+    case Phase::LettingGo: {
+        const Change change = std::move(run_->change);
+        run_.reset();
+        emit Applied(change);
+        return;
+    }
+    }
+}
+
+void SoundSetup::StepAfterTry(Result tried) {
+    Run& run = *run_;
+    SoundStatus status = StatusOf(tried);
+    const Next next = AfterTry(status.state, run.current, run.released);
+    run.change = {next == Next::Adopt, std::move(status)};
+    switch (next) {
+    case Next::Adopt:
+        Replace(std::move(tried), run.options);
+        return;
+    case Next::RetryAfterRelease: {
+        run.released = true;
+        std::shared_ptr<NoteOutput> old = TakeRunning();
+        output_.attach(nullptr);
+        // The old sound must be gone, its device closed, before the second try.
+        OnWorker([this, old = std::move(old), options = run.options]() mutable {
+            old.reset();
+            return starter_(options);
+        });
+        return;
+    }
+    case Next::KeepCurrent:
+        LetGo(std::move(tried.engine));
+        return;
+    case Next::Restore:
+        run.phase = Phase::Restoring;
+        OnWorker([this, failed = std::move(tried.engine), previous = run.previous]() mutable {
+            failed.reset();
+            return starter_(previous);
+        });
+        return;
+    }
+}
+
+// Adopt, with the old sound's end (its audio thread joined) left to the worker.
+void SoundSetup::Replace(Result result, const SoundOptions& options) {
+    std::shared_ptr<NoteOutput> old = TakeRunning();
+    engine_ = std::move(result.engine);
+    problem_ = std::move(result.problem);
+    options_ = options;
+    loaded_ = true;
+    output_.attach(engine_.get());
+    LetGo(std::move(old));
+}
+
+std::shared_ptr<NoteOutput> SoundSetup::TakeRunning() {
+    if (engine_ != nullptr && run_->beforeLettingGo) {
+        run_->beforeLettingGo();
+    }
+    return std::move(engine_);
+}
+
+void SoundSetup::LetGo(std::shared_ptr<NoteOutput> sound) {
+    run_->phase = Phase::LettingGo;
+    OnWorker([sound = std::move(sound)]() mutable {
+        sound.reset();
+        return Result{};
+    });
 }
 
 } // namespace korrin

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace korrin {
@@ -16,7 +17,8 @@ class SoundEngine;
 
 // Owns the program's sound engine. Loading a SoundFont takes up to half a second, so it runs on
 // a worker thread while the welcome window shows; until it is done, output() is silent. The
-// settings dialog may later restart it with other options (Apply); output() stays the same.
+// settings dialog may later restart it with other options (ApplyInBackground); output() stays
+// the same.
 class SoundSetup : public QObject {
     Q_OBJECT
 public:
@@ -59,25 +61,59 @@ public:
     // The running synthesizer, or nullptr when the sound is not one (or not loaded yet).
     const SoundEngine* Engine() const;
 
-    // Restarts the sound with `options`, on the calling thread (the GUI waits the fraction of
-    // a second a SoundFont takes to load); nothing may be playing on output(). Before
-    // StartLoading, it is the first start. On failure the previous sound stays in force;
-    // `status` is that of the try (state Starting while the first load is still under way,
-    // when nothing was tried).
+    // Restarts the sound with `options`, on the calling thread (which waits the fraction of a
+    // second a SoundFont takes to load: tests and first starts); nothing may be playing on
+    // output(). Before StartLoading, it is the first start. On failure the previous sound stays
+    // in force; `status` is that of the try (state Starting while the first load or an
+    // ApplyInBackground is still under way, when nothing was tried).
     struct Change {
         bool applied = false;
         SoundStatus status;
     };
     Change Apply(const SoundOptions& options);
 
+    // Apply without blocking the calling (GUI) thread: each start, and each letting go of a
+    // synthesizer (which joins its audio thread), runs on the worker thread, while the steps
+    // of AfterTry are taken on this thread. So the new sound is attached here before the old
+    // one goes, and until then notes go to the old one. Applied reports the end, once the old
+    // sound is gone. Returns nullopt when the apply has started; otherwise nothing was done and
+    // the answer says why: state Starting while the first load or another apply is under way.
+    // `beforeLettingGo` runs on this thread just before the running sound is let go: playback
+    // may have been started on it meanwhile, from a thread that must end first.
+    std::optional<Change> ApplyInBackground(const SoundOptions& options,
+                                            std::function<void()> beforeLettingGo = {});
+    bool IsApplying() const { return run_.has_value(); }
+
 signals:
     void Loaded();
+    void Applied(const korrin::SoundSetup::Change& change);
 
 private:
+    // An ApplyInBackground under way. Phases: the try (again after a release), the restart of
+    // the previous sound when the try failed after the release, the old sound's end.
+    enum class Phase { Trying, Restoring, LettingGo };
+    struct Run {
+        SoundOptions options;
+        SoundOptions previous;
+        SoundState current = SoundState::Starting;
+        bool released = false;
+        Phase phase = Phase::Trying;
+        Change change;
+        std::function<void()> beforeLettingGo;
+    };
+
     void Finish(Result result);
     void Adopt(Result result, const SoundOptions& options);
     void Release();
     SoundState CurrentState() const;
+    bool Busy() const;
+    void OnWorker(std::function<Result()> job);
+    void Step(Result result);
+    void StepAfterTry(Result tried);
+    void Replace(Result result, const SoundOptions& options);
+    std::shared_ptr<NoteOutput> TakeRunning();
+    void LetGo(std::shared_ptr<NoteOutput> sound);
+    void JoinWorker();
 
     Starter starter_;
     DeferredNoteOutput output_;
@@ -85,6 +121,8 @@ private:
     SoundOptions options_;
     QString problem_;
     bool loaded_ = false;
+    bool loading_ = false; // StartLoading's thread has not handed its result over yet
+    std::optional<Run> run_;
     std::thread worker_;
 };
 

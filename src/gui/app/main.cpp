@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/SettingsDialog.h"
 #include "importdialog/ZanMidiWindow.h"
 
 #include <QTextStream>
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
     }
     korrin::App app(argc, argv);
     korrin::ZanMidiWindow::InstallAsEditorImport();
+    korrin::SettingsDialog::OtherPlayersStop() = [] {
+        if (korrin::ZanMidiWindow* import = korrin::ZanMidiWindow::Existing()) {
+            import->StopForNewSound();
+        }
+    };
     QTimer::singleShot(0, &app, &korrin::App::Event_Open);
     return app.exec();
 }

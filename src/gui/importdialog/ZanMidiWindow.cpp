@@ -865,6 +865,11 @@ void ZanMidiWindow::ConvertedPB_Action() {
     ShowPlaying();
 }
 
+void ZanMidiWindow::StopForNewSound() {
+    StopComparing();
+    originalPlayback_.reset();
+}
+
 void ZanMidiWindow::StopComparing() {
     if (originalPlayback_) {
         originalPlayback_->Stop();

@@ -121,6 +121,9 @@ public:
     bool convertedPlaying() const;
     // Stops both plays, waiting for their threads.
     void StopComparing();
+    // The sound under the editor's output is about to be replaced: both plays stop, and the
+    // next play of the original is made anew, on the new sound's clock.
+    void StopForNewSound();
 
 public slots:
     void reject() override;

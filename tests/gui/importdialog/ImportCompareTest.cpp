@@ -7,9 +7,11 @@
 #include "importdialog/ImportCompareRoll.h"
 #include "importdialog/ZanMidiWindow.h"
 #include "music/NotePlayer.h"
+#include "sound/DeferredNoteOutput.h"
 
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -148,6 +150,30 @@ private slots:
         output_->setClock(1e9);
         QTRY_VERIFY(!w().originalPlaying());
         QTRY_COMPARE(w().OriginalPB->text(), QStringLiteral("元の曲を再生"));
+    }
+
+    // The sound under the editor's output is replaced (the settings dialog's Apply): the next
+    // play of the original sounds on the new one, not on the clock of the one that went.
+    void original_playsOnTheNewSoundAfterIt() {
+        FakeClockOutput newSound(100.0, 0.0);
+        korrin::DeferredNoteOutput output;
+        output.attach(output_.get());
+        NotePlayer editor(&output);
+        w().setSound(&editor);
+        w().OriginalPB->click();
+        QVERIFY(output_->waitIdle());
+        w().StopForNewSound();
+        QVERIFY(!w().originalPlaying());
+        output.attach(&newSound);
+        const std::size_t heardBefore = output_->events().size();
+        w().OriginalPB->click();
+        QVERIFY(newSound.waitIdle());
+        const auto events = newSound.events();
+        QVERIFY(std::any_of(events.begin(), events.end(), [](const RecordingOutput::Event& event) {
+            return event.kind == RecordingOutput::Kind::NoteOn;
+        }));
+        QCOMPARE(output_->events().size(), heardBefore);
+        w().setSound(nullptr); // stops the play before the editor goes
     }
 
     void closing_stopsBoth_data() {
