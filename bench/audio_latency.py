@@ -88,7 +88,11 @@ def summary(ms):
 def main():
     mode, command = sys.argv[1], sys.argv[2:]
     monitor = Monitor(os.environ.get("PULSE_SINK_UNDER_TEST", "korrin_test"))
-    time.sleep(0.5)  # the monitor stream runs before anything plays
+    # The monitor stream runs before anything plays. A null sink renders silence ahead in
+    # blocks of two seconds while no stream asks for less; a stream that arrives within such a
+    # block is heard only when it ends. Past it, the sink runs at the monitor's small latency,
+    # as a sound card's sink does for a stream that asks for one.
+    time.sleep(2.5)
     result = {}
     if mode == "start":
         started = time.monotonic()
