@@ -64,12 +64,13 @@ else
 fi
 
 echo "== 3. latency asked and got"
-"$cli" play 'O4 1C' --speed 0.5 --soundfont "$small" &
+# Asked at the start (the keyboard's depth), then while the melody plays (a deeper one);
+# a null sink left idle holds a new stream back for up to 2 s first.
+"$cli" play 'O4 1C 1D 1E 1F' --speed 0.5 --soundfont "$small" &
 player=$!
-sleep 1.5
+sleep 3.5
 pactl list sink-inputs | grep -E 'Buffer Latency|Sink Latency' | sed 's/^\s*/sink input: /'
-pactl list sinks | grep -E '^\s*Latency' | sed 's/^\s*/sink: /'
-grep -E 'Requested tlength|Final latency' "$work/pulse.log" | tail -n 2
+grep -E 'Requested tlength|Final latency' "$work/pulse.log" | tail -n 3
 wait $player
 
 echo "== 4. 60 s melody with two busy loops"

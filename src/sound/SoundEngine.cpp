@@ -115,8 +115,6 @@ FluidSettingsPtr MakeSettings(const SoundOptions& options, int periodSize) {
     fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 0);
     fluid_settings_setint(settings.get(), "audio.period-size", periodSize);
     fluid_settings_setint(settings.get(), "audio.periods", kPeriods);
-    // PulseAudio's own latency adjustment asks for about 100 ms; a key press must sound at once.
-    fluid_settings_setint(settings.get(), "audio.pulseaudio.adjust-latency", 0);
     if (!options.driverFile.empty()) {
         fluid_settings_setstr(settings.get(), "audio.file.name", options.driverFile.c_str());
     }

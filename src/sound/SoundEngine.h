@@ -18,7 +18,9 @@ class Synthesizer;
 
 // The note player's sound for a whole run: one FluidSynth synthesizer with a General MIDI
 // SoundFont and an audio driver. It is the NoteOutput of both the piano keyboard (notes now)
-// and playback (steps at stamped times, through stepScheduler()).
+// and playback (steps at stamped times, through stepScheduler()). PulseAudio is played
+// through PulseOutput, with a buffer of the settings' size for the keyboard that deepens while
+// a melody plays; the other drivers are FluidSynth's own.
 //
 // Constructing it does no work; start() finds and loads the SoundFont and opens the driver,
 // which takes from a few to a few hundred milliseconds, so a GUI runs it with
@@ -51,8 +53,10 @@ public:
 
     // StepScheduler, on the synthesizer's audio clock (only offered once sound is Ok).
     double clockMs() override;
-    // The system's steady clock while a sound server plays: it lets playback ride out stalls
-    // of the audio thread.
+    // The system's steady clock while one of FluidSynth's drivers plays (ALSA, JACK...): it
+    // lets playback ride out stalls of the audio thread, after which such a driver plays on
+    // late. Our PulseAudio output drops late audio instead and renders the lost time again,
+    // so its audio clock keeps to real time by itself.
     double realTimeMs() override;
     double leadMs() override;
     double outputDelayMs() override;
