@@ -85,6 +85,18 @@ struct PulseOutput::Pulse {
 
     std::string Error() const { return pa_strerror(pa_context_errno(context.get())); }
 
+    // With the main loop's lock held: waits until `state()` is `ready`, woken by the state
+    // callbacks; throws, naming the server's error, once it can no longer get there.
+    template <typename ReadState, typename IsGood>
+    void AwaitReady(ReadState state, decltype(state()) ready, IsGood good) {
+        for (auto now = state(); now != ready; now = state()) {
+            if (!good(now)) {
+                throw SoundError("PulseAudio: " + Error());
+            }
+            pa_threaded_mainloop_wait(loop.get());
+        }
+    }
+
     ~Pulse() {
         if (!loop) {
             return;
@@ -152,16 +164,8 @@ void PulseOutput::Connect() {
     if (pa_context_connect(p.context.get(), nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
         throw SoundError("PulseAudio: " + p.Error());
     }
-    while (true) {
-        const pa_context_state_t state = pa_context_get_state(p.context.get());
-        if (state == PA_CONTEXT_READY) {
-            break;
-        }
-        if (!PA_CONTEXT_IS_GOOD(state)) {
-            throw SoundError("PulseAudio: " + p.Error());
-        }
-        pa_threaded_mainloop_wait(loop);
-    }
+    p.AwaitReady([&p] { return pa_context_get_state(p.context.get()); }, PA_CONTEXT_READY,
+                 [](pa_context_state_t state) { return PA_CONTEXT_IS_GOOD(state) != 0; });
 
     p.stream.reset(
         pa_stream_new_with_proplist(p.context.get(), "Music", &p.spec, nullptr, properties.get()));
@@ -190,16 +194,8 @@ void PulseOutput::Connect() {
         0) {
         throw SoundError("PulseAudio: " + p.Error());
     }
-    while (true) {
-        const pa_stream_state_t state = pa_stream_get_state(p.stream.get());
-        if (state == PA_STREAM_READY) {
-            break;
-        }
-        if (!PA_STREAM_IS_GOOD(state)) {
-            throw SoundError("PulseAudio: " + p.Error());
-        }
-        pa_threaded_mainloop_wait(loop);
-    }
+    p.AwaitReady([&p] { return pa_stream_get_state(p.stream.get()); }, PA_STREAM_READY,
+                 [](pa_stream_state_t state) { return PA_STREAM_IS_GOOD(state) != 0; });
 }
 
 void PulseOutput::Run() {
