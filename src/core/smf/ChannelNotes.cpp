@@ -1,9 +1,9 @@
 #include "smf/ChannelNotes.h"
 
 #include "smf/MidiBytes.h"
+#include "smf/SoundingNotes.h"
 
 #include <algorithm>
-#include <array>
 
 namespace korrin {
 namespace {
@@ -55,10 +55,7 @@ std::vector<SourceNote> ChannelNotes::Collect(const ZanMidiTrackClass& track, st
         return notes;
     }
     notes.reserve(CountNoteOns(track, channel));
-    // Per pitch, the notes still sounding, oldest first from firstOpen on. A queue that has
-    // been used up starts again from empty, so it holds only notes that overlap.
-    std::array<std::vector<std::size_t>, kHighestNote + 1> open;
-    std::array<std::size_t, kHighestNote + 1> firstOpen{};
+    SoundingNotes sounding;
     std::uint32_t now = 0;
     for (const ZanMidiEventClass& event : track.mEvent) {
         now = std::max(now, event.mPosition);
@@ -75,19 +72,12 @@ std::vector<SourceNote> ChannelNotes::Collect(const ZanMidiTrackClass& track, st
         if ((!on && !off) || event.mNote > kHighestNote) {
             continue;
         }
-        auto& pitchOpen = open[event.mNote];
-        auto& first = firstOpen[event.mNote];
         if (on) {
-            pitchOpen.push_back(notes.size());
+            sounding.Start(event.mNote, notes.size());
             notes.push_back({now, now, event.mNote, false});
-        } else if (first < pitchOpen.size()) {
-            SourceNote& ended = notes[pitchOpen[first++]];
-            ended.endTick = now;
-            ended.ended = true;
-            if (first == pitchOpen.size()) {
-                pitchOpen.clear();
-                first = 0;
-            }
+        } else if (const auto ended = sounding.End(event.mNote)) {
+            notes[*ended].endTick = now;
+            notes[*ended].ended = true;
         }
     }
     for (SourceNote& note : notes) {

@@ -2,9 +2,9 @@
 
 #include "smf/ChannelNotes.h"
 #include "smf/MidiBytes.h"
+#include "smf/SoundingNotes.h"
 
 #include <algorithm>
-#include <array>
 
 namespace korrin {
 namespace {
@@ -119,9 +119,7 @@ struct TickNote {
 std::vector<TickNote> CollectTickNotes(const ZanMidiTrackClass& track, std::uint32_t channel,
                                        std::optional<int>& program) {
     std::vector<TickNote> notes;
-    // Per pitch, the notes still sounding, oldest first from firstOpen on.
-    std::array<std::vector<std::size_t>, MidiBytes::kHighestDataValue + 1> open;
-    std::array<std::size_t, MidiBytes::kHighestDataValue + 1> firstOpen{};
+    SoundingNotes sounding;
     std::uint32_t now = 0;
     for (const ZanMidiEventClass& event : track.mEvent) {
         now = std::max(now, event.mPosition);
@@ -138,21 +136,14 @@ std::vector<TickNote> CollectTickNotes(const ZanMidiTrackClass& track, std::uint
         if (message == ChannelMessage::Other || event.mNote > MidiBytes::kHighestDataValue) {
             continue;
         }
-        auto& pitchOpen = open[event.mNote];
-        auto& first = firstOpen[event.mNote];
         if (message == ChannelMessage::NoteOn) {
-            pitchOpen.push_back(notes.size());
+            sounding.Start(event.mNote, notes.size());
             const auto velocity =
                 std::min<std::uint8_t>(event.mVerosity, MidiBytes::kHighestDataValue);
             notes.push_back({now, now, event.mNote, velocity, false});
-        } else if (first < pitchOpen.size()) {
-            TickNote& ended = notes[pitchOpen[first++]];
-            ended.offTick = now;
-            ended.ended = true;
-            if (first == pitchOpen.size()) {
-                pitchOpen.clear();
-                first = 0;
-            }
+        } else if (const auto ended = sounding.End(event.mNote)) {
+            notes[*ended].offTick = now;
+            notes[*ended].ended = true;
         }
     }
     for (TickNote& note : notes) {
