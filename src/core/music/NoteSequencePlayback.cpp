@@ -1,5 +1,6 @@
 #include "music/NoteSequencePlayback.h"
 
+#include "music/JoinOrLetFinish.h"
 #include "music/NoteOutput.h"
 #include "music/NotePlayer.h"
 #include "music/StepScheduler.h"
@@ -70,15 +71,7 @@ void NoteSequencePlayback::setDonePlayingHandler(std::function<void()> handler) 
 }
 
 void NoteSequencePlayback::Join() {
-    if (!thread_.joinable()) {
-        return;
-    }
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        // A DonePlaying handler that plays again: the thread ends on its own.
-        thread_.detach();
-    } else {
-        thread_.join();
-    }
+    JoinOrLetFinish(thread_);
 }
 
 void NoteSequencePlayback::Run() {

@@ -1,5 +1,6 @@
 #include "music/TimerThread.h"
 
+#include "music/JoinOrLetFinish.h"
 #include "music/NoteOutput.h"
 #include "music/NotePlayer.h"
 #include "music/Transport.h"
@@ -67,14 +68,7 @@ void TimerThread::Start() {
 }
 
 void TimerThread::Join() {
-    if (!thread_.joinable()) {
-        return;
-    }
-    if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
-    } else {
-        thread_.join();
-    }
+    JoinOrLetFinish(thread_);
 }
 
 void TimerThread::Run() {
