@@ -36,8 +36,9 @@ constexpr double kBlockFrames = 64.0;
 // seen on a virtual machine with two busy loops), and a shallower buffer runs dry then. A
 // melody's steps are stamped ahead of time, so the depth delays its start and nothing else.
 constexpr double kMelodyDepthMs = 60.0;
-// Steps scheduled this recently, or still pending, keep the buffer deep; after that a key
-// press is heard with the shallow buffer of the settings again.
+// Steps scheduled this recently keep the buffer deep (a step is handed over at most the lead
+// before its time, so none is still pending by then); after that a key press is heard with
+// the shallow buffer of the settings again.
 constexpr double kMelodyDepthHoldMs = 4000.0;
 
 #ifdef KORRIN_HAVE_ALSA
@@ -147,11 +148,12 @@ struct SoundEngine::Running {
     std::atomic<double> lastStepMs{-kMelodyDepthHoldMs};
 
     bool Opened() const { return pulse != nullptr || driver != nullptr; }
-    double WantedDepthMs() {
+    double MelodyDepthMs() const { return std::max(kMelodyDepthMs, bufferMs); }
+    // Asked on the audio thread for every block, so it takes no lock.
+    double WantedDepthMs() const {
         const bool melody =
-            SteadyNowMs() - lastStepMs.load(std::memory_order_relaxed) < kMelodyDepthHoldMs ||
-            synth->pendingCount() > 0;
-        return melody ? std::max(kMelodyDepthMs, bufferMs) : bufferMs;
+            SteadyNowMs() - lastStepMs.load(std::memory_order_relaxed) < kMelodyDepthHoldMs;
+        return melody ? MelodyDepthMs() : bufferMs;
     }
     void OpenPulse(int periodSize) {
         PulseOutput::Options options;
@@ -337,8 +339,7 @@ double SoundEngine::leadMs() {
         return kMinimumLeadMs;
     }
     // A buffer that deepens renders ahead at once: the steps must be there before it does.
-    const double deepestMs =
-        running->pulse ? std::max(kMelodyDepthMs, running->bufferMs) : running->bufferMs;
+    const double deepestMs = running->pulse ? running->MelodyDepthMs() : running->bufferMs;
     return kMinimumLeadMs + 2.0 * deepestMs;
 }
 
